@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QString>
+#include <QStringView>
+
+// Windows-1250, the Romanian ANSI code page, in which every 8-bit file of the program is
+// written: the tables, the archive's names and the exports.
+namespace norvix::codepage {
+
+QString decode(QByteArrayView bytes);
+
+// The byte for one character, or 0 when the code page cannot hold it. Ș ș Ț ț (comma below)
+// become Ş ş Ţ ţ, the letters Windows-1250 has for them.
+char encodeChar(QChar character);
+
+bool canEncode(QChar character);
+
+// The first character of `text` that the code page cannot hold, or -1 when all fit.
+qsizetype firstUnencodable(QStringView text);
+
+// Throws nothing: a character the code page cannot hold becomes '?'. Callers that must not
+// lose a character check firstUnencodable() first.
+QByteArray encode(QStringView text);
+
+} // namespace norvix::codepage

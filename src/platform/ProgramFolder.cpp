@@ -1,0 +1,20 @@
+#include "ProgramFolder.h"
+
+#include <QCoreApplication>
+#include <QDir>
+
+namespace norvix::folders {
+
+QString programFolder() {
+    QString folder = qEnvironmentVariable("NORVIX_HOME");
+    if (folder.isEmpty())
+        folder = QCoreApplication::applicationDirPath();
+    // cleanPath drops a trailing separator everywhere but at the root of a drive.
+    return QDir::cleanPath(QDir(folder).absolutePath());
+}
+
+QString dataFolder() {
+    return programFolder() + QStringLiteral("/Data");
+}
+
+} // namespace norvix::folders

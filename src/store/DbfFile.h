@@ -1,0 +1,88 @@
+#pragma once
+
+#include <QByteArray>
+#include <QDate>
+#include <QList>
+#include <QString>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+namespace norvix::store {
+
+enum class FieldType : char {
+    Character = 'C',
+    Numeric = 'N',
+    Date = 'D',
+    Float = 'F',   // read only: written by other programs
+    Logical = 'L', // read only: written by other programs
+};
+
+struct FieldDescriptor {
+    QString name; // upper case, at most 10 characters
+    FieldType type = FieldType::Character;
+    int length = 0;   // bytes in the record
+    int decimals = 0; // numeric fields only
+    int offset = 0;   // of the field's first byte within the record; 0 is the deletion flag
+};
+
+// A dBase III table file. The header is checked when the file is opened: a file that is
+// truncated, whose lengths disagree with its fields, whose record count runs past its end, or
+// that is no dBase file gives a StoreError naming it, and nothing is written to it.
+//
+// An open file holds a lock for its lifetime: shared for Shared, exclusive for Exclusive; an
+// open fails at once when another process holds a conflicting lock. Every write returns only
+// when its bytes are on disk.
+class DbfFile {
+public:
+    enum class Access { Shared, Exclusive };
+
+    static constexpr unsigned char languageDriver1250 = 0xC8;
+
+    // Creates an empty table; fails when the file exists. Offsets in `fields` are computed.
+    static void create(const QString& path, QList<FieldDescriptor> fields);
+
+    static DbfFile open(const QString& path, Access access);
+
+    DbfFile(DbfFile&&) noexcept;
+    DbfFile& operator=(DbfFile&&) noexcept;
+    ~DbfFile();
+
+    const QString& path() const;
+    const QList<FieldDescriptor>& fields() const;
+    int fieldIndex(QStringView name) const; // -1 when there is none; without regard to case
+    int recordLength() const;
+    int headerLength() const;
+    std::uint32_t recordCount() const;
+    unsigned char productionIndexFlag() const; // header byte 28
+    unsigned char languageDriver() const;      // header byte 29
+
+    // Calls `visit(recordNumber, bytes)` for each record in file order, deleted ones included
+    // (bytes[0] is '*' for those), reading the file sequentially in large blocks. `bytes` is
+    // valid only during the call.
+    void forEachRecord(
+        const std::function<void(std::uint32_t recordNumber, const char* bytes)>& visit) const;
+
+    QByteArray readRecord(std::uint32_t recordNumber) const;
+
+    // The record must be recordLength() bytes, flag byte included.
+    void appendRecord(const QByteArray& record);
+    void rewriteRecord(std::uint32_t recordNumber, const QByteArray& record);
+    void markDeleted(std::uint32_t recordNumber);
+
+    // Writes the live records to a new file beside this one, syncs it, and renames it over
+    // this one, so that a crash at any moment leaves one whole table. Needs Exclusive access;
+    // the file stays open and locked afterwards. Byte 28 and the language driver are kept.
+    void pack();
+
+    // A blank record with the flag byte ' '.
+    QByteArray blankRecord() const;
+
+private:
+    struct State;
+    explicit DbfFile(std::unique_ptr<State> state);
+    std::unique_ptr<State> state_;
+};
+
+} // namespace norvix::store

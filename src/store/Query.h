@@ -1,0 +1,121 @@
+#pragma once
+
+#include <QDate>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+#include <memory>
+
+namespace norvix::store {
+
+// A value bound to a statement parameter `:NAME`.
+struct ParameterValue {
+    enum class Kind { Text, Number, Date, Null };
+    Kind kind = Kind::Null;
+    QString text;
+    double number = 0;
+    QDate date;
+
+    static ParameterValue fromText(QString value) { return {Kind::Text, std::move(value), 0, {}}; }
+    static ParameterValue fromNumber(double value) { return {Kind::Number, {}, value, {}}; }
+    static ParameterValue fromDate(QDate value) { return {Kind::Date, {}, 0, value}; }
+    static ParameterValue null() { return {}; }
+};
+
+// A statement over one dBase table, named by its path in double quotes, given in lines, and,
+// for a SELECT, its rows. The statement language is the subset the program writes:
+//   CREATE TABLE "path" (NAME DECIMAL(p,s) | CHAR(n) | DATE, ...)
+//   INSERT INTO "path" (COL, ...) VALUES (value, ...)
+//   UPDATE "path" SET COL=value, ... WHERE COL=value
+//   DELETE FROM "path" WHERE COL=value
+//   SELECT * | SELECT DISTINCT COL FROM "path" [WHERE ...] [ORDER BY COL]
+// A value is a parameter :NAME or a literal: quoted text ('' for a quote), a number, NULL.
+// Quoted text given to a DATE column is read in the program's date format.
+//
+// Opening reads the table once and holds its live rows; the filter narrows what the query
+// presents, in the order of the statement. Every failure throws StoreError.
+class Query : public QObject {
+    Q_OBJECT
+
+public:
+    using Bookmark = qint64; // stays valid until the query is closed
+
+    explicit Query(QObject* parent = nullptr);
+    ~Query() override;
+
+    // Statement lines. Changing them closes nothing, but forgets the bound parameters.
+    void clearLines();
+    void addLine(const QString& line);
+    void setLine(int index, const QString& line); // index counted from 0
+    QStringList lines() const;
+
+    // With parsing off, a colon in the statement is plain text (on by default).
+    void setParameterParsing(bool on);
+    bool parameterParsing() const;
+    void bindParameter(const QString& name, ParameterValue value);
+
+    void open(); // a SELECT: runs it and holds its rows
+    void close();
+    bool isOpen() const;
+    void execute(); // CREATE TABLE, INSERT, UPDATE, DELETE
+
+    // The filter: terms (FIELD op 'literal') joined by AND, op one of = <> < <= > >=.
+    // Text and switch survive close and reopen. A text that does not parse throws and leaves
+    // the query as it was.
+    void setFilterText(const QString& text);
+    QString filterText() const;
+    void setFiltered(bool on);
+    bool isFiltered() const;
+
+    // Navigation over the rows that pass the filter.
+    void first();
+    void last();
+    void next();
+    void prior();
+    bool atEnd() const;   // after next() on the last row, or on an empty result
+    bool atStart() const; // after first(), after prior() on the first row, or on an empty result
+    bool isEmpty() const;
+    int count() const;    // exact, under the filter
+    int position() const; // of the current row, from 0; -1 when empty
+    void moveTo(int position);
+
+    // Fields of the result.
+    QStringList fieldNames() const;
+    int fieldIndex(const QString& name) const; // throws when there is no such field
+
+    // The current row's field: its value as text (a whole number as plain digits), as a date
+    // (invalid for a null), whether it is null, and the text the grid and the export show.
+    QString text(const QString& field) const;
+    QDate date(const QString& field) const;
+    bool isNull(const QString& field) const;
+    QString displayText(const QString& field) const;
+
+    // Any presented row's field by position, for the grid; reads nothing but that row.
+    QString displayText(int position, int field) const;
+    QVariant value(int position, int field) const;
+
+    // Puts the cursor on the first presented row whose field's text equals `value` exactly;
+    // false, with the cursor left where it was, when there is none.
+    bool locate(const QString& field, const QString& value);
+
+    Bookmark bookmark() const;
+    void gotoBookmark(Bookmark bookmark); // false-safe: a row the filter now hides goes first
+
+    // Suspends the notifications to bound views; nested calls count. Resuming the last one
+    // tells the views to read everything again.
+    void suspendViews();
+    void resumeViews();
+    bool viewsSuspended() const;
+
+signals:
+    void rowsChanged();           // the presented rows changed: open, close, filter, resume
+    void currentChanged(int row); // the cursor moved
+
+private:
+    struct State;
+    std::unique_ptr<State> state_;
+};
+
+} // namespace norvix::store

@@ -1,0 +1,51 @@
+#include "platform/CodePage.h"
+#include "platform/DateFormat.h"
+
+#include <QTest>
+
+using namespace norvix;
+
+class TestCodePage : public QObject {
+    Q_OBJECT
+
+private slots:
+    void romanianLettersRoundTrip() {
+        const QString text = QStringLiteral("ĂÂÎŞŢăâîşţ ÉÖ€„”");
+        const QByteArray bytes = codepage::encode(text);
+        QCOMPARE(bytes,
+                 QByteArray("\xC3\xC2\xCE\xAA\xDE\xE3\xE2\xEE\xBA\xFE \xC9\xD6\x80\x84\x94"));
+        QCOMPARE(codepage::decode(bytes), text);
+    }
+
+    void everyByteDecodesAndEncodesBack() {
+        for (int byte = 1; byte < 256; ++byte) {
+            const char original = static_cast<char>(byte);
+            const QString decoded = codepage::decode(QByteArrayView(&original, 1));
+            QCOMPARE(decoded.size(), 1);
+            QCOMPARE(codepage::encodeChar(decoded[0]), original);
+        }
+    }
+
+    void commaBelowBecomesCedilla() {
+        QCOMPARE(codepage::encode(u"ȘșȚț"), QByteArray("\xAA\xBA\xDE\xFE"));
+    }
+
+    void unencodableIsFound() {
+        QCOMPARE(codepage::firstUnencodable(u"ABC"), -1);
+        QCOMPARE(codepage::firstUnencodable(u"AB\u4E2D"), 2);
+        QCOMPARE(codepage::firstUnencodable(u"Ł\u0141\u00F1"), 2); // ñ is not in the code page
+        QVERIFY(!codepage::canEncode(QChar(0)));
+    }
+
+    void dateFormatWithoutLocale() {
+        // The tests run under LC_ALL=C.UTF-8.
+        QCOMPARE(dates::format(), QStringLiteral("dd.MM.yyyy"));
+        QCOMPARE(dates::toText(QDate(2007, 1, 20)), QStringLiteral("20.01.2007"));
+        QCOMPARE(dates::fromText(QStringLiteral("20.01.2007")), QDate(2007, 1, 20));
+        QVERIFY(!dates::fromText(QStringLiteral("31.02.2007")).isValid());
+        QCOMPARE(dates::toText(QDate()), QString());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestCodePage)
+#include "tst_codepage.moc"
