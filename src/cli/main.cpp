@@ -1,6 +1,48 @@
+#include "Commands.h"
+
+#include <QCoreApplication>
+
 #include <cstdio>
 
-int main() {
-    std::fputs("usage: norvix-cli COMMAND ...\n", stderr);
+using namespace norvix::cli;
+
+namespace {
+
+struct Command {
+    const char* name;
+    int (*run)(const QStringList&, Streams);
+};
+
+constexpr Command commands[] = {
+    {"sql", runSql},           {"pack", runPack},     {"cnp", runCnp},
+    {"password", runPassword}, {"backup", runBackup}, {"restore", runRestore},
+    {"verify", runVerify},
+};
+
+} // namespace
+
+int norvix::cli::usageError(Streams io, const QString& usage) {
+    io.err << "usage: norvix-cli " << usage << Qt::endl;
     return 2;
+}
+
+int main(int argc, char** argv) {
+    QCoreApplication application(argc, argv);
+    QTextStream out(stdout);
+    QTextStream err(stderr);
+    out.setEncoding(QStringConverter::Utf8);
+    err.setEncoding(QStringConverter::Utf8);
+    Streams io{out, err};
+
+    QStringList args = application.arguments().mid(1);
+    if (!args.isEmpty()) {
+        const QString name = args.takeFirst();
+        for (const Command& command : commands)
+            if (name == QLatin1String(command.name))
+                return command.run(args, io);
+    }
+    QStringList names;
+    for (const Command& command : commands)
+        names << QLatin1String(command.name);
+    return usageError(io, names.join(QLatin1Char('|')) + QStringLiteral(" ..."));
 }

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QStringList>
+#include <QTextStream>
+
+// The commands of norvix-cli. Each takes the arguments after its name and returns the exit
+// code: 0 success, 1 an error of the engine or of a file (its message on standard error),
+// 2 a wrong command line (with a usage line).
+namespace norvix::cli {
+
+struct Streams {
+    QTextStream& out;
+    QTextStream& err;
+};
+
+int runSql(const QStringList& args, Streams io);
+int runPack(const QStringList& args, Streams io);
+int runCnp(const QStringList& args, Streams io);
+int runPassword(const QStringList& args, Streams io);
+int runBackup(const QStringList& args, Streams io);
+int runRestore(const QStringList& args, Streams io);
+int runVerify(const QStringList& args, Streams io);
+
+// Prints "usage: norvix-cli USAGE" to standard error and gives 2.
+int usageError(Streams io, const QString& usage);
+
+} // namespace norvix::cli
