@@ -68,6 +68,8 @@ public:
 
     // The record must be recordLength() bytes, flag byte included.
     void appendRecord(const QByteArray& record);
+    // Several whole records at once, with one sync: for bulk loads.
+    void appendRecords(QByteArrayView records);
     void rewriteRecord(std::uint32_t recordNumber, const QByteArray& record);
     void markDeleted(std::uint32_t recordNumber);
 

@@ -1,0 +1,7 @@
+#include "Unit1.h"
+
+TForm1::TForm1(QWidget* parent)
+    : QWidget(parent) {
+    setObjectName(QStringLiteral("Form1"));
+    setWindowTitle(QStringLiteral("Tarvesta - Pornire"));
+}

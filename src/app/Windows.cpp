@@ -1,0 +1,12 @@
+#include "Windows.h"
+
+TForm1* Form1 = nullptr;
+TForm2* Form2 = nullptr;
+TForm3* Form3 = nullptr;
+TForm4* Form4 = nullptr;
+TForm5* Form5 = nullptr;
+TForm21* Form21 = nullptr;
+TContor* Contor = nullptr;
+TErori* Erori = nullptr;
+TAddOm* AddOm = nullptr;
+TEvidente* Evidente = nullptr;

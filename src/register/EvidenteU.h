@@ -1,0 +1,10 @@
+#pragma once
+
+#include <QDialog>
+
+class TEvidente : public QDialog {
+    Q_OBJECT
+
+public:
+    explicit TEvidente(QWidget* parent = nullptr);
+};

@@ -1,0 +1,10 @@
+#pragma once
+
+#include <QDialog>
+
+class TAddOm : public QDialog {
+    Q_OBJECT
+
+public:
+    explicit TAddOm(QWidget* parent = nullptr);
+};
