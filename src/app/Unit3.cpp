@@ -5,3 +5,5 @@ TForm3::TForm3(QWidget* parent)
     setObjectName(QStringLiteral("Form3"));
     setWindowTitle(QStringLiteral("Norvix v.1.01"));
 }
+
+void TForm3::SetAccessState(bool) {}

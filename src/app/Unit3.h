@@ -7,4 +7,10 @@ class TForm3 : public QWidget {
 
 public:
     explicit TForm3(QWidget* parent = nullptr);
+
+    // The admission flow of "Administrare"; defined with the administration window.
+    void MButAdmClick();
+    // Shows whether access is granted: the padlock on "Administrare", "Evidenta" and
+    // "Salvare" enabled together.
+    void SetAccessState(bool granted);
 };

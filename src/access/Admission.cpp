@@ -1,0 +1,3 @@
+#include "app/Unit3.h"
+
+void TForm3::MButAdmClick() {}
