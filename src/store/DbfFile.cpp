@@ -1,0 +1,605 @@
+#include "DbfFile.h"
+
+#include "DbfIo.h"
+#include "DbfTesting.h"
+#include "StoreError.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSet>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <memory>
+#include <optional>
+
+namespace norvix::store {
+
+namespace testing {
+void (*packStepHook)(PackStep) = nullptr;
+}
+
+namespace {
+
+using detail::OsFile;
+
+constexpr int fileHeaderSize = 32;
+constexpr int descriptorSize = 32;
+constexpr char headerTerminator = 0x0D;
+constexpr char endOfFile = 0x1A;
+// Visual FoxPro keeps a 263-byte link to its database container after the descriptors.
+constexpr int foxProBacklink = 263;
+// Large enough that a listing reads the table at memory speed, small enough to stay cached.
+constexpr std::int64_t readBlockBytes = 2 * 1024 * 1024;
+
+QString quoted(const QString& path) {
+    return QLatin1Char('"') + QDir::toNativeSeparators(path) + QLatin1Char('"');
+}
+
+[[noreturn]] void notDbase(const QString& path, const QString& why) {
+    throw StoreError(
+        QStringLiteral("Tabela %1 nu este un fisier dBase: %2.").arg(quoted(path), why));
+}
+
+[[noreturn]] void damaged(const QString& path, const QString& why) {
+    throw StoreError(QStringLiteral("Tabela %1 este deteriorata: %2.").arg(quoted(path), why));
+}
+
+std::uint16_t readU16(const unsigned char* p) {
+    return static_cast<std::uint16_t>(p[0] | (p[1] << 8));
+}
+
+std::uint32_t readU32(const unsigned char* p) {
+    return std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16 |
+           std::uint32_t(p[3]) << 24;
+}
+
+// Header bytes 1 to 7: the date of the last change (year since 1900, month, day) and the
+// record count.
+void putDateAndCount(unsigned char* p, std::uint32_t count) {
+    const QDate today = QDate::currentDate();
+    p[0] = static_cast<unsigned char>(std::clamp(today.year() - 1900, 0, 255));
+    p[1] = static_cast<unsigned char>(today.month());
+    p[2] = static_cast<unsigned char>(today.day());
+    for (int i = 0; i < 4; ++i)
+        p[3 + i] = static_cast<unsigned char>(count >> (8 * i));
+}
+
+struct Layout {
+    int descriptorsStart = fileHeaderSize;
+    int descriptorLength = descriptorSize;
+    int nameLength = 11;
+    int typeAt = 11;
+    int lengthAt = 16;
+    int decimalsAt = 17;
+    int trailer = 0; // bytes that may follow the terminator
+};
+
+// The header layouts by version byte; nullopt for a version no dBase program writes.
+std::optional<Layout> layoutFor(unsigned char version) {
+    switch (version) {
+    case 0x03: // dBase III, dBase IV, FoxPro without memo
+    case 0x83: // dBase III with memo
+    case 0x8B: // dBase IV with memo
+    case 0x8E: // dBase IV with SQL table
+    case 0x43: // dBase IV SQL table
+    case 0x63: // dBase IV SQL system table
+    case 0xCB: // dBase IV SQL table with memo
+    case 0xF5: // FoxPro with memo
+    case 0xFB: // FoxBASE
+        return Layout{};
+    case 0x30: // Visual FoxPro
+    case 0x31: // Visual FoxPro with autoincrement
+    case 0x32: // Visual FoxPro with varchar
+        return Layout{.trailer = foxProBacklink};
+    case 0x04: // dBase 7
+    case 0x8C: // dBase 7 with memo
+        return Layout{.descriptorsStart = 68,
+                      .descriptorLength = 48,
+                      .nameLength = 32,
+                      .typeAt = 32,
+                      .lengthAt = 33,
+                      .decimalsAt = 34};
+    default:
+        return std::nullopt;
+    }
+}
+
+QString typeText(char type) {
+    const auto byte = static_cast<unsigned char>(type);
+    if (byte >= 0x21 && byte < 0x7F)
+        return QStringLiteral("'%1'").arg(QLatin1Char(type));
+    return QString::asprintf("0x%02X", byte);
+}
+
+// Field lengths that the format allows for each type.
+bool lengthFits(FieldType type, int length, int decimals) {
+    switch (type) {
+    case FieldType::Character:
+        return length >= 1 && length <= 255;
+    case FieldType::Numeric:
+    case FieldType::Float:
+        return length >= 1 && length <= 20 && decimals >= 0 && decimals < length;
+    case FieldType::Date:
+        return length == 8;
+    case FieldType::Logical:
+        return length == 1;
+    }
+    return false;
+}
+
+bool isKnownType(char type) {
+    switch (type) {
+    case 'C':
+    case 'N':
+    case 'D':
+    case 'F':
+    case 'L':
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+struct DbfFile::State {
+    QString path;
+    OsFile file;
+    Access access = Access::Shared;
+    QList<FieldDescriptor> fields;
+    QByteArray header; // the whole header, descriptors and terminator included
+    int recordLength = 0;
+    std::uint32_t recordCount = 0;
+
+    std::int64_t recordOffset(std::uint32_t number) const {
+        return header.size() + std::int64_t(number) * recordLength;
+    }
+
+    // Another holder of a shared lock may have appended since this file was opened.
+    void refreshCount() {
+        unsigned char bytes[4];
+        if (file.readAt(4, bytes, 4) != 4)
+            damaged(path, QStringLiteral("antetul s-a scurtat"));
+        const std::int64_t room = (file.size() - header.size()) / recordLength;
+        recordCount = static_cast<std::uint32_t>(
+            std::clamp<std::int64_t>(readU32(bytes), 0, std::max<std::int64_t>(room, 0)));
+    }
+
+    void checkRecordNumber(std::uint32_t number) {
+        if (number >= recordCount)
+            refreshCount();
+        if (number >= recordCount)
+            throw StoreError(QStringLiteral("Tabela %1 nu are inregistrarea %2: are %3.")
+                                 .arg(quoted(path))
+                                 .arg(number + 1)
+                                 .arg(recordCount));
+    }
+
+    void checkRecordSize(qsizetype size) const {
+        if (size != recordLength)
+            throw StoreError(
+                QStringLiteral("Tabela %1: o inregistrare are %2 octeti, nu %3 cat cere tabela.")
+                    .arg(quoted(path))
+                    .arg(size)
+                    .arg(recordLength));
+    }
+
+    // Stamps the date of the change, and with it the count, after the records are on disk.
+    void writeDateAndCount(std::uint32_t count) {
+        unsigned char bytes[7];
+        putDateAndCount(bytes, count);
+        file.writeAt(1, bytes, sizeof bytes);
+        std::memcpy(header.data() + 1, bytes, sizeof bytes);
+    }
+
+    void parseHeader();
+};
+
+void DbfFile::State::parseHeader() {
+    const std::int64_t size = file.size();
+    if (size == 0)
+        notDbase(path, QStringLiteral("fisierul este gol"));
+    unsigned char fixed[fileHeaderSize];
+    if (size < fileHeaderSize || file.readAt(0, fixed, fileHeaderSize) != fileHeaderSize)
+        notDbase(path, QStringLiteral("antetul este trunchiat"));
+
+    const std::optional<Layout> layout = layoutFor(fixed[0]);
+    if (!layout)
+        notDbase(path, QStringLiteral("primul octet (%1) nu arata o versiune dBase")
+                           .arg(QString::asprintf("0x%02X", fixed[0])));
+    const int headerLength = readU16(fixed + 8);
+    recordLength = readU16(fixed + 10);
+    const std::uint32_t declaredCount = readU32(fixed + 4);
+
+    if (headerLength < layout->descriptorsStart + layout->descriptorLength + 1)
+        damaged(path, QStringLiteral("lungimea antetului (%1 octeti) nu ajunge pentru "
+                                     "descrierea a cel putin unui camp")
+                          .arg(headerLength));
+    if (size < headerLength)
+        notDbase(path, QStringLiteral("antetul este trunchiat (are %1 din %2 octeti)")
+                           .arg(size)
+                           .arg(headerLength));
+    header.resize(headerLength);
+    file.readAt(0, header.data(), headerLength);
+    const auto* bytes = reinterpret_cast<const unsigned char*>(header.constData());
+
+    int terminatorAt = layout->descriptorsStart;
+    while (terminatorAt < headerLength && bytes[terminatorAt] != headerTerminator)
+        terminatorAt += layout->descriptorLength;
+    const int fieldCount = (terminatorAt - layout->descriptorsStart) / layout->descriptorLength;
+    const int expected = terminatorAt + 1;
+    // Some writers pad the header with one NUL after the terminator.
+    const bool lengthAgrees = terminatorAt < headerLength &&
+                              (headerLength == expected || headerLength == expected + 1 ||
+                               (layout->trailer > 0 && headerLength == expected + layout->trailer));
+    if (!lengthAgrees || fieldCount == 0)
+        damaged(path, QStringLiteral("lungimea antetului (%1 octeti) nu corespunde "
+                                     "descrierilor de campuri")
+                          .arg(headerLength));
+
+    QSet<QString> names;
+    int offset = 1;
+    for (int i = 0; i < fieldCount; ++i) {
+        const unsigned char* d = bytes + layout->descriptorsStart + i * layout->descriptorLength;
+        int nameLength = 0;
+        while (nameLength < layout->nameLength && d[nameLength] != 0)
+            ++nameLength;
+        FieldDescriptor field;
+        field.name =
+            QString::fromLatin1(reinterpret_cast<const char*>(d), nameLength).trimmed().toUpper();
+        const char type = static_cast<char>(d[layout->typeAt]);
+        field.length = d[layout->lengthAt];
+        field.decimals = d[layout->decimalsAt];
+        if (field.name.isEmpty())
+            damaged(path, QStringLiteral("campul %1 nu are nume").arg(i + 1));
+        if (!isKnownType(type))
+            throw StoreError(
+                QStringLiteral("Tabela %1: campul %2 are tipul %3, pe care programul nu il "
+                               "poate citi.")
+                    .arg(quoted(path), field.name, typeText(type)));
+        field.type = static_cast<FieldType>(type);
+        if (field.type == FieldType::Character || field.type == FieldType::Date ||
+            field.type == FieldType::Logical)
+            field.decimals = 0;
+        if (!lengthFits(field.type, field.length, field.decimals))
+            damaged(path, QStringLiteral("campul %1 de tip %2 are lungimea %3,%4, care nu este "
+                                         "posibila")
+                              .arg(field.name, typeText(type))
+                              .arg(field.length)
+                              .arg(field.decimals));
+        if (names.contains(field.name))
+            damaged(path, QStringLiteral("campul %1 apare de doua ori").arg(field.name));
+        names.insert(field.name);
+        field.offset = offset;
+        offset += field.length;
+        fields.append(field);
+    }
+    if (recordLength != offset)
+        damaged(path, QStringLiteral("lungimea inregistrarii (%1 octeti) nu este suma "
+                                     "lungimilor campurilor plus unu (%2)")
+                          .arg(recordLength)
+                          .arg(offset));
+    const std::int64_t room = (size - headerLength) / recordLength;
+    if (declaredCount > room)
+        damaged(path, QStringLiteral("antetul numara %1 inregistrari, dar fisierul cuprinde "
+                                     "doar %2")
+                          .arg(declaredCount)
+                          .arg(room));
+    recordCount = declaredCount;
+}
+
+QString DbfFile::existingPath(const QString& path) {
+    const QFileInfo info(path);
+    if (info.exists())
+        return path;
+    const QDir folder = info.dir();
+    const QString name = info.fileName();
+    const QStringList entries = folder.entryList(QDir::Files | QDir::Hidden | QDir::System);
+    for (const QString& entry : entries)
+        if (entry.compare(name, Qt::CaseInsensitive) == 0)
+            return folder.filePath(entry);
+    return path;
+}
+
+void DbfFile::create(const QString& path, QList<FieldDescriptor> fields) {
+    const auto refuse = [&](const QString& why) {
+        throw StoreError(
+            QStringLiteral("Tabela %1 nu poate fi creata: %2.").arg(quoted(path), why));
+    };
+    if (fields.isEmpty())
+        refuse(QStringLiteral("nu are niciun camp"));
+    if (existingPath(path) != path || QFileInfo::exists(path))
+        refuse(QStringLiteral("exista deja un fisier cu acest nume"));
+
+    QSet<QString> names;
+    int offset = 1;
+    for (FieldDescriptor& field : fields) {
+        field.name = field.name.toUpper();
+        const bool nameOk =
+            !field.name.isEmpty() && field.name.size() <= 10 && field.name[0].isLetter() &&
+            std::all_of(field.name.begin(), field.name.end(), [](QChar c) {
+                return (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') || c == u'_';
+            });
+        if (!nameOk)
+            refuse(QStringLiteral("numele de camp \"%1\" nu este valid (cel mult 10 litere, "
+                                  "cifre sau _, incepand cu o litera)")
+                       .arg(field.name));
+        if (names.contains(field.name))
+            refuse(QStringLiteral("campul %1 apare de doua ori").arg(field.name));
+        names.insert(field.name);
+        if (field.type == FieldType::Date)
+            field.length = 8;
+        if (field.type == FieldType::Character)
+            field.decimals = 0;
+        const bool writable = field.type == FieldType::Character ||
+                              field.type == FieldType::Numeric || field.type == FieldType::Date;
+        if (!writable)
+            refuse(QStringLiteral("campul %1 are un tip pe care programul nu il scrie")
+                       .arg(field.name));
+        const bool fits = field.type == FieldType::Character
+                              ? field.length >= 1 && field.length <= 254
+                              : lengthFits(field.type, field.length, field.decimals);
+        if (!fits)
+            refuse(QStringLiteral("campul %1 nu poate avea lungimea %2,%3")
+                       .arg(field.name)
+                       .arg(field.length)
+                       .arg(field.decimals));
+        field.offset = offset;
+        offset += field.length;
+    }
+    const qsizetype headerLength = fileHeaderSize + descriptorSize * fields.size() + 1;
+    if (offset > 0xFFFF || headerLength > 0xFFFF)
+        refuse(QStringLiteral("inregistrarea ar fi prea lunga"));
+
+    QByteArray bytes(headerLength + 1, '\0');
+    auto* p = reinterpret_cast<unsigned char*>(bytes.data());
+    p[0] = 0x03;
+    putDateAndCount(p + 1, 0);
+    p[8] = static_cast<unsigned char>(headerLength);
+    p[9] = static_cast<unsigned char>(headerLength >> 8);
+    p[10] = static_cast<unsigned char>(offset);
+    p[11] = static_cast<unsigned char>(offset >> 8);
+    p[28] = 0; // no production index: the program makes none
+    p[29] = languageDriver1250;
+    for (qsizetype i = 0; i < fields.size(); ++i) {
+        unsigned char* d = p + fileHeaderSize + descriptorSize * i;
+        const QByteArray name = fields[i].name.toLatin1();
+        std::memcpy(d, name.constData(), size_t(name.size()));
+        d[11] = static_cast<unsigned char>(fields[i].type);
+        d[16] = static_cast<unsigned char>(fields[i].length);
+        d[17] = static_cast<unsigned char>(fields[i].decimals);
+    }
+    p[headerLength - 1] = headerTerminator;
+    p[headerLength] = endOfFile;
+
+    OsFile file = OsFile::createNew(path);
+    try {
+        file.writeAt(0, bytes.constData(), bytes.size());
+        file.syncAll();
+        OsFile::syncFolderOf(path);
+    } catch (...) {
+        file.close();
+        OsFile::removeQuietly(path);
+        throw;
+    }
+}
+
+DbfFile DbfFile::open(const QString& path, Access access) {
+    auto state = std::make_unique<State>();
+    state->path = existingPath(path);
+    state->access = access;
+    const bool exclusive = access == Access::Exclusive;
+    // A pack elsewhere may rename a new file over the one just opened, before its lock is
+    // taken; the lock then holds a file that no longer has the name, and the open starts over.
+    for (int attempt = 0;; ++attempt) {
+        state->file = OsFile::openExisting(state->path);
+        if (!state->file.tryLock(exclusive))
+            throw StoreError(exclusive ? QStringLiteral("Tabela %1 este folosita de alt program; "
+                                                        "nu poate fi deschisa exclusiv.")
+                                             .arg(quoted(state->path))
+                                       : QStringLiteral("Tabela %1 este deschisa exclusiv de "
+                                                        "alt program.")
+                                             .arg(quoted(state->path)));
+        if (state->file.isStillAt(state->path) || attempt == 10)
+            break;
+    }
+    state->parseHeader();
+    return DbfFile(std::move(state));
+}
+
+DbfFile::DbfFile(std::unique_ptr<State> state)
+    : state_(std::move(state)) {}
+DbfFile::DbfFile(DbfFile&&) noexcept = default;
+DbfFile& DbfFile::operator=(DbfFile&&) noexcept = default;
+DbfFile::~DbfFile() = default;
+
+const QString& DbfFile::path() const {
+    return state_->path;
+}
+const QList<FieldDescriptor>& DbfFile::fields() const {
+    return state_->fields;
+}
+int DbfFile::fieldIndex(QStringView name) const {
+    for (qsizetype i = 0; i < state_->fields.size(); ++i)
+        if (QStringView(state_->fields[i].name).compare(name, Qt::CaseInsensitive) == 0)
+            return int(i);
+    return -1;
+}
+int DbfFile::recordLength() const {
+    return state_->recordLength;
+}
+int DbfFile::headerLength() const {
+    return int(state_->header.size());
+}
+std::uint32_t DbfFile::recordCount() const {
+    return state_->recordCount;
+}
+unsigned char DbfFile::productionIndexFlag() const {
+    return static_cast<unsigned char>(state_->header[28]);
+}
+unsigned char DbfFile::languageDriver() const {
+    return static_cast<unsigned char>(state_->header[29]);
+}
+
+void DbfFile::forEachRecord(
+    const std::function<void(std::uint32_t recordNumber, const char* bytes)>& visit) const {
+    State& s = *state_;
+    s.refreshCount();
+    const std::int64_t perBlock = std::max<std::int64_t>(1, readBlockBytes / s.recordLength);
+    const std::int64_t blockRecords = std::min<std::int64_t>(perBlock, s.recordCount);
+    if (blockRecords == 0)
+        return;
+    std::unique_ptr<char[]> buffer(new char[size_t(blockRecords * s.recordLength)]);
+    const std::uint32_t count = s.recordCount;
+    for (std::uint32_t first = 0; first < count;) {
+        const auto n =
+            static_cast<std::uint32_t>(std::min<std::int64_t>(blockRecords, count - first));
+        const std::int64_t want = std::int64_t(n) * s.recordLength;
+        if (s.file.readAt(s.recordOffset(first), buffer.get(), want) != want)
+            damaged(s.path, QStringLiteral("fisierul s-a scurtat in timpul citirii"));
+        for (std::uint32_t i = 0; i < n; ++i)
+            visit(first + i, buffer.get() + std::int64_t(i) * s.recordLength);
+        first += n;
+    }
+}
+
+QByteArray DbfFile::readRecord(std::uint32_t recordNumber) const {
+    State& s = *state_;
+    s.checkRecordNumber(recordNumber);
+    QByteArray record(s.recordLength, Qt::Uninitialized);
+    if (s.file.readAt(s.recordOffset(recordNumber), record.data(), s.recordLength) !=
+        s.recordLength)
+        damaged(s.path, QStringLiteral("fisierul s-a scurtat in timpul citirii"));
+    return record;
+}
+
+void DbfFile::appendRecord(const QByteArray& record) {
+    state_->checkRecordSize(record.size());
+    appendRecords(record);
+}
+
+void DbfFile::appendRecords(QByteArrayView records) {
+    State& s = *state_;
+    if (records.isEmpty())
+        return;
+    if (records.size() % s.recordLength != 0)
+        s.checkRecordSize(records.size() % s.recordLength);
+    const std::int64_t added = records.size() / s.recordLength;
+    s.refreshCount();
+    if (s.recordCount + added > 0xFFFFFFFFLL)
+        throw StoreError(
+            QStringLiteral("Tabela %1 nu mai poate primi inregistrari.").arg(quoted(s.path)));
+    const std::int64_t at = s.recordOffset(s.recordCount);
+    s.file.writeAt(at, records.data(), records.size());
+    s.file.writeAt(at + records.size(), &endOfFile, 1);
+    s.file.syncData();
+    // Only now that the records are on disk does the header count them.
+    const auto count = static_cast<std::uint32_t>(s.recordCount + added);
+    s.writeDateAndCount(count);
+    s.file.syncData();
+    s.recordCount = count;
+}
+
+void DbfFile::rewriteRecord(std::uint32_t recordNumber, const QByteArray& record) {
+    State& s = *state_;
+    s.checkRecordSize(record.size());
+    s.checkRecordNumber(recordNumber);
+    s.file.writeAt(s.recordOffset(recordNumber), record.constData(), record.size());
+    s.writeDateAndCount(s.recordCount);
+    s.file.syncData();
+}
+
+void DbfFile::markDeleted(std::uint32_t recordNumber) {
+    State& s = *state_;
+    s.checkRecordNumber(recordNumber);
+    const char mark = '*';
+    s.file.writeAt(s.recordOffset(recordNumber), &mark, 1);
+    s.writeDateAndCount(s.recordCount);
+    s.file.syncData();
+}
+
+void DbfFile::pack() {
+    State& s = *state_;
+    if (s.access != Access::Exclusive)
+        throw StoreError(
+            QStringLiteral("Tabela %1 trebuie deschisa exclusiv pentru a fi compactata.")
+                .arg(quoted(s.path)));
+    if (!s.file.writable()) {
+        errno = EACCES;
+        throw StoreError(QStringLiteral("Tabela %1 nu poate fi scrisa: %2.")
+                             .arg(quoted(s.path), detail::lastErrorText()));
+    }
+    const auto step = [](testing::PackStep at) {
+        if (testing::packStepHook)
+            testing::packStepHook(at);
+    };
+
+    // Only a pack holding the exclusive lock writes this name, so one found now was left by a
+    // pack that did not finish.
+    const QString temporary = s.path + QStringLiteral(".pack");
+    OsFile::removeQuietly(temporary);
+    OsFile out = OsFile::createNew(temporary);
+    QByteArray header = s.header;
+    std::uint32_t kept = 0;
+    try {
+        out.tryLock(true);
+        out.copyPermissionsFrom(s.file);
+        step(testing::PackStep::TempCreated);
+
+        s.file.readAt(0, header.data(), header.size()); // as on disk, whatever a peer stamped
+        out.writeAt(0, header.constData(), header.size());
+
+        const std::int64_t perBlock = std::max<std::int64_t>(1, readBlockBytes / s.recordLength);
+        std::unique_ptr<char[]> in(new char[size_t(perBlock * s.recordLength)]);
+        std::unique_ptr<char[]> live(new char[size_t(perBlock * s.recordLength)]);
+        std::int64_t writeAt = header.size();
+        for (std::uint32_t first = 0; first < s.recordCount;) {
+            const auto n =
+                static_cast<std::uint32_t>(std::min<std::int64_t>(perBlock, s.recordCount - first));
+            const std::int64_t want = std::int64_t(n) * s.recordLength;
+            if (s.file.readAt(s.recordOffset(first), in.get(), want) != want)
+                damaged(s.path, QStringLiteral("fisierul s-a scurtat in timpul compactarii"));
+            std::int64_t liveBytes = 0;
+            for (std::uint32_t i = 0; i < n; ++i) {
+                const char* record = in.get() + std::int64_t(i) * s.recordLength;
+                if (record[0] == '*')
+                    continue;
+                std::memcpy(live.get() + liveBytes, record, size_t(s.recordLength));
+                liveBytes += s.recordLength;
+            }
+            out.writeAt(writeAt, live.get(), liveBytes);
+            writeAt += liveBytes;
+            kept += static_cast<std::uint32_t>(liveBytes / s.recordLength);
+            first += n;
+            step(testing::PackStep::BlockWritten);
+        }
+        out.writeAt(writeAt, &endOfFile, 1);
+        auto* h = reinterpret_cast<unsigned char*>(header.data());
+        putDateAndCount(h + 1, kept);
+        out.writeAt(1, h + 1, 7);
+        out.syncAll();
+        step(testing::PackStep::TempSynced);
+    } catch (...) {
+        out.close();
+        OsFile::removeQuietly(temporary);
+        throw;
+    }
+#ifdef Q_OS_WIN
+    s.file.close(); // Windows replaces no file that is open here
+#endif
+    OsFile::replace(temporary, s.path);
+    step(testing::PackStep::Renamed);
+    out.setPath(s.path);
+    s.file = std::move(out);
+    s.header = std::move(header);
+    s.recordCount = kept;
+    OsFile::syncFolderOf(s.path);
+}
+
+QByteArray DbfFile::blankRecord() const {
+    return QByteArray(state_->recordLength, ' ');
+}
+
+} // namespace norvix::store

@@ -1,0 +1,66 @@
+#pragma once
+
+#include <QString>
+
+#include <cstdint>
+
+// The operating system's file calls that the table file needs: positioned reads and writes,
+// syncs, a lock that never waits, and an atomic replace. Failures throw StoreError with the
+// table's path and the reason in the clerk's words.
+namespace norvix::store::detail {
+
+class OsFile {
+public:
+    OsFile() = default;
+    OsFile(OsFile&& other) noexcept;
+    OsFile& operator=(OsFile&& other) noexcept;
+    OsFile(const OsFile&) = delete;
+    OsFile& operator=(const OsFile&) = delete;
+    ~OsFile();
+
+    // For reading and writing, or for reading only where writing is not permitted.
+    static OsFile openExisting(const QString& path);
+    // Fails when anything, a link included, already has that name.
+    static OsFile createNew(const QString& path);
+
+    bool isOpen() const;
+    bool writable() const { return writable_; }
+    const QString& path() const { return path_; }
+    // After a rename: the name that messages give.
+    void setPath(const QString& path) { path_ = path; }
+
+    // Takes the lock without waiting; false when another holder prevents it.
+    bool tryLock(bool exclusive);
+    // False once the path names another file than the one open here (a pack replaced it).
+    bool isStillAt(const QString& path) const;
+    // Gives the file the permissions of `other`, so that a replacement looks like the original.
+    void copyPermissionsFrom(const OsFile& other);
+
+    std::int64_t size() const;
+    // Reads up to `length` bytes; returns how many there were before the end of the file.
+    std::int64_t readAt(std::int64_t offset, void* buffer, std::int64_t length) const;
+    void writeAt(std::int64_t offset, const void* data, std::int64_t length);
+    void syncData();
+    void syncAll();
+    void close() noexcept;
+
+    static void replace(const QString& from, const QString& to);
+    static void syncFolderOf(const QString& path);
+    static void removeQuietly(const QString& path) noexcept;
+
+private:
+    [[noreturn]] void fail(const char* action) const;
+
+    QString path_;
+    bool writable_ = false;
+#ifdef Q_OS_WIN
+    void* handle_ = reinterpret_cast<void*>(-1);
+#else
+    int fd_ = -1;
+#endif
+};
+
+// The reason behind the last failed system call, for a message.
+QString lastErrorText();
+
+} // namespace norvix::store::detail
