@@ -1,7 +1,22 @@
 #include "Commands.h"
 
-// Not built yet: its issue brings it.
-int norvix::cli::runCnp(const QStringList&, Streams io) {
-    io.err << "norvix-cli cnp: not available yet" << Qt::endl;
-    return 2;
+#include "platform/DateFormat.h"
+#include "register/core/CnpCode.h"
+
+// One line per code: the code, "corect" or "incorect", the sex word and the birth date, as
+// the person form would derive them.
+int norvix::cli::runCnp(const QStringList& args, Streams io) {
+    if (args.isEmpty())
+        return usageError(io, QStringLiteral("cnp CODE..."));
+    const QDate today = QDate::currentDate();
+    const QChar tab = QLatin1Char('\t');
+    for (const QString& code : args) {
+        io.out << code << tab
+               << (CnpCode::Corect(code, false) ? QStringLiteral("corect")
+                                                : QStringLiteral("incorect"))
+               << tab << CnpCode::Sex(code) << tab
+               << norvix::dates::toText(CnpCode::NascutLa(code, today)) << '\n';
+    }
+    io.out.flush();
+    return 0;
 }
