@@ -23,3 +23,18 @@ extern TContor* Contor;
 extern TErori* Erori;
 extern TAddOm* AddOm;
 extern TEvidente* Evidente;
+
+namespace norvix::app {
+
+// Creates every window once, in the order above; each constructor runs its creation handler.
+void createWindows();
+
+// Deletes them in the reverse order and sets the pointers back to null.
+void destroyWindows();
+
+// What a second copy of the program asks for: the window in front (the main window once the
+// loading is done, the start window before) is restored when minimised, otherwise raised, and
+// a modal window open over it comes forward with it.
+void bringProgramForward();
+
+} // namespace norvix::app

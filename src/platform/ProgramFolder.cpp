@@ -14,7 +14,7 @@ QString programFolder() {
 }
 
 QString dataFolder() {
-    return programFolder() + QStringLiteral("/Data");
+    return QDir(programFolder()).filePath(QStringLiteral("Data"));
 }
 
 } // namespace norvix::folders

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// The person table Om.dbf of the data folder.
+namespace norvix::store::persontable {
+
+// The name under which the table is created, and the one by which it is opened; the program
+// matches file names without regard to letter case, so both mean the same file.
+inline const QString createdName = QStringLiteral("Om.DBF");
+inline const QString fileName = QStringLiteral("Om.dbf");
+
+inline constexpr int columnCount = 12;
+
+// `dataFolder` followed by the table's name.
+QString path(const QString& dataFolder);
+
+// Whether the data folder holds the table, under its name in any letter case.
+bool exists(const QString& dataFolder);
+
+// The lines of the statement that creates the empty table in `dataFolder`.
+QStringList createStatement(const QString& dataFolder);
+
+} // namespace norvix::store::persontable

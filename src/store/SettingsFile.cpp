@@ -1,0 +1,189 @@
+#include "SettingsFile.h"
+
+#include "StoreError.h"
+#include "platform/CodePage.h"
+#include "platform/FileNames.h"
+
+#include <QByteArrayList>
+#include <QDir>
+#include <QFile>
+#include <QSaveFile>
+
+#include <optional>
+
+namespace norvix::store {
+
+namespace {
+
+// The identifier column is DECIMAL(10,0): the counter and its successor must fit it.
+constexpr qint64 largestCounter = 9'999'999'998;
+constexpr qint64 smallestCounter = -999'999'999;
+
+struct Lines {
+    QByteArrayList lines; // without their line ends
+    QByteArray lineEnd = QByteArrayLiteral("\r\n");
+};
+
+QString shown(const QString& path) {
+    return QDir::toNativeSeparators(path);
+}
+
+// Cuts blanks and control characters from both ends, as Windows does with names and values.
+QByteArray trimmed(QByteArray text) {
+    qsizetype begin = 0;
+    qsizetype end = text.size();
+    while (begin < end && static_cast<unsigned char>(text[begin]) <= ' ')
+        ++begin;
+    while (end > begin && static_cast<unsigned char>(text[end - 1]) <= ' ')
+        --end;
+    return text.mid(begin, end - begin);
+}
+
+std::optional<QString> sectionName(const QByteArray& line) {
+    const QByteArray text = trimmed(line);
+    if (!text.startsWith('['))
+        return std::nullopt;
+    const qsizetype close = text.indexOf(']');
+    if (close < 0)
+        return std::nullopt;
+    return codepage::decode(trimmed(text.mid(1, close - 1)));
+}
+
+bool sameName(const QString& a, const QString& b) {
+    return a.compare(b, Qt::CaseInsensitive) == 0;
+}
+
+// The key of an entry line, or nothing for a comment or a line without '='.
+std::optional<QString> keyName(const QByteArray& line) {
+    const QByteArray text = trimmed(line);
+    if (text.startsWith(';'))
+        return std::nullopt;
+    const qsizetype equals = text.indexOf('=');
+    if (equals < 0)
+        return std::nullopt;
+    return codepage::decode(trimmed(text.left(equals)));
+}
+
+QString entryValue(const QByteArray& line) {
+    QByteArray value = trimmed(line.mid(line.indexOf('=') + 1));
+    // Windows drops one pair of quotes around a value.
+    if (value.size() >= 2 && value.front() == value.back() &&
+        (value.front() == '"' || value.front() == '\''))
+        value = value.mid(1, value.size() - 2);
+    return codepage::decode(value);
+}
+
+Lines load(const QString& path) {
+    Lines result;
+    QFile file(path);
+    if (!file.exists())
+        return result;
+    if (!file.open(QIODevice::ReadOnly))
+        throw StoreError(
+            QStringLiteral("Nu pot citi fisierul %1: %2").arg(shown(path), file.errorString()));
+    const QByteArray content = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        throw StoreError(
+            QStringLiteral("Nu pot citi fisierul %1: %2").arg(shown(path), file.errorString()));
+    if (content.isEmpty())
+        return result;
+    if (!content.contains("\r\n"))
+        result.lineEnd = QByteArrayLiteral("\n");
+    result.lines = content.split('\n');
+    if (result.lines.last().isEmpty())
+        result.lines.removeLast();
+    for (QByteArray& line : result.lines) {
+        if (line.endsWith('\r'))
+            line.chop(1);
+    }
+    return result;
+}
+
+void store(const QString& path, const Lines& content) {
+    QSaveFile file(path);
+    QByteArray bytes;
+    for (const QByteArray& line : content.lines)
+        bytes += line + content.lineEnd;
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+        throw StoreError(
+            QStringLiteral("Nu pot scrie fisierul %1: %2").arg(shown(path), file.errorString()));
+}
+
+// The line of `key` in `section`, and the line after the section's last entry.
+struct Place {
+    qsizetype section = -1;
+    qsizetype entry = -1;
+    qsizetype sectionEnd = -1;
+};
+
+Place find(const Lines& content, const QString& section, const QString& key) {
+    Place place;
+    bool inside = false;
+    for (qsizetype i = 0; i < content.lines.size(); ++i) {
+        const QByteArray& line = content.lines[i];
+        if (const auto name = sectionName(line)) {
+            if (inside)
+                break; // only the first section of that name counts
+            inside = sameName(*name, section);
+            if (inside) {
+                place.section = i;
+                place.sectionEnd = i + 1;
+            }
+            continue;
+        }
+        if (!inside)
+            continue;
+        if (!trimmed(line).isEmpty())
+            place.sectionEnd = i + 1;
+        if (const auto name = keyName(line); name && sameName(*name, key)) {
+            place.entry = i;
+            break;
+        }
+    }
+    return place;
+}
+
+} // namespace
+
+SettingsFile::SettingsFile(QString path)
+    : path_(files::resolveIgnoringCase(path)) {}
+
+QString SettingsFile::read(const QString& section, const QString& key) const {
+    const Lines content = load(path_);
+    const Place place = find(content, section, key);
+    return place.entry < 0 ? QString() : entryValue(content.lines[place.entry]);
+}
+
+void SettingsFile::write(const QString& section, const QString& key, const QString& value) const {
+    Lines content = load(path_);
+    const Place place = find(content, section, key);
+    const QByteArray entry = codepage::encode(key) + '=' + codepage::encode(value);
+    if (place.entry >= 0) {
+        content.lines[place.entry] = entry;
+    } else if (place.section >= 0) {
+        content.lines.insert(place.sectionEnd, entry);
+    } else {
+        if (!content.lines.isEmpty() && !trimmed(content.lines.last()).isEmpty())
+            content.lines.append(QByteArray());
+        content.lines.append('[' + codepage::encode(section) + ']');
+        content.lines.append(entry);
+    }
+    store(path_, content);
+}
+
+QString SettingsFile::takeCounterValue(const QString& key) const {
+    QString text = read(counterSection, key);
+    if (text.isEmpty())
+        text = QStringLiteral("0");
+    bool whole = false;
+    const qint64 value = text.toLongLong(&whole);
+    if (!whole || value < smallestCounter || value > largestCounter)
+        throw StoreError(
+            QStringLiteral("Valoarea \"%1\" a cheii %2 din fisierul %3 nu este un numar intreg.")
+                .arg(text, key, shown(path_)));
+    write(counterSection, key, QString::number(value + 1));
+    // The plain decimal text, so that "041" gives the identifier the table will show as 41.
+    return QString::number(value);
+}
+
+} // namespace norvix::store
