@@ -1,3 +1,627 @@
-int main() {
-    return 0;
+// norvix-bench: our engine and SQLite, timed in one run on the same generated register.
+//
+//   norvix-bench [--persons N] [--runs K] [--folder DIR] [--only NAME,...]
+//
+// Prints one line per operation, "name<TAB>norvix_ms<TAB>sqlite_ms<TAB>ratio", each time the
+// median of K runs, then the peak memory of the open listing against the table file's size.
+
+#include "RegisterGenerator.h"
+
+#include "store/DbfFile.h"
+#include "store/Query.h"
+#include "store/StoreError.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QMap>
+#include <QTemporaryDir>
+#include <QTextStream>
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <functional>
+#include <limits>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
+using norvix::bench::Person;
+using norvix::bench::RegisterGenerator;
+using norvix::store::DbfFile;
+using norvix::store::ParameterValue;
+using norvix::store::Query;
+
+namespace {
+
+constexpr double notMeasured = std::numeric_limits<double>::quiet_NaN();
+constexpr double mebibyte = 1024.0 * 1024.0;
+
+QTextStream& errors() {
+    static QTextStream stream(stderr);
+    return stream;
+}
+
+// ---------------------------------------------------------------------------------------------
+// SQLite, through its C interface; every failure throws with SQLite's message.
+
+class SqliteError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+void check(sqlite3* db, int result, const char* what) {
+    if (result != SQLITE_OK && result != SQLITE_DONE && result != SQLITE_ROW)
+        throw SqliteError(std::string("SQLite, ") + what + ": " + sqlite3_errmsg(db));
+}
+
+class Database {
+public:
+    explicit Database(const QString& path) {
+        const int result = sqlite3_open(QFile::encodeName(path).constData(), &db_);
+        if (result != SQLITE_OK) {
+            const std::string message = db_ ? sqlite3_errmsg(db_) : "out of memory";
+            sqlite3_close(db_);
+            throw SqliteError("SQLite, open: " + message);
+        }
+    }
+    ~Database() { sqlite3_close(db_); }
+    Database(const Database&) = delete;
+    Database& operator=(const Database&) = delete;
+
+    sqlite3* handle() const { return db_; }
+    void exec(const char* sql) {
+        check(db_, sqlite3_exec(db_, sql, nullptr, nullptr, nullptr), sql);
+    }
+
+private:
+    sqlite3* db_ = nullptr;
+};
+
+class Statement {
+public:
+    Statement(sqlite3* db, const char* sql)
+        : db_(db) {
+        check(db, sqlite3_prepare_v2(db, sql, -1, &statement_, nullptr), sql);
+    }
+    ~Statement() { sqlite3_finalize(statement_); }
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+
+    sqlite3_stmt* handle() const { return statement_; }
+    bool step() {
+        const int result = sqlite3_step(statement_);
+        check(db_, result, "step");
+        return result == SQLITE_ROW;
+    }
+    void reset() {
+        sqlite3_reset(statement_);
+        sqlite3_clear_bindings(statement_);
+    }
+    void bindText(int index, const QString& text) {
+        const QByteArray utf8 = text.toUtf8();
+        check(db_,
+              sqlite3_bind_text(statement_, index, utf8.constData(), int(utf8.size()),
+                                SQLITE_TRANSIENT),
+              "bind");
+    }
+    void bindDate(int index, QDate date) {
+        if (date.isValid())
+            bindText(index, date.toString(Qt::ISODate)); // ISO text sorts as dates do
+        else
+            check(db_, sqlite3_bind_null(statement_, index), "bind");
+    }
+    void bindInteger(int index, qint64 value) {
+        check(db_, sqlite3_bind_int64(statement_, index, value), "bind");
+    }
+
+private:
+    sqlite3* db_;
+    sqlite3_stmt* statement_ = nullptr;
+};
+
+// The person table's columns, without index or key, as our table has none.
+const char* const sqliteCreate = "CREATE TABLE person (IDOM INTEGER, NUMEP TEXT, TATA TEXT, "
+                                 "MAMA TEXT, ADRESA TEXT, LOCALIT TEXT, CNP TEXT, SEX TEXT, "
+                                 "DATAN TEXT, DECEDAT TEXT, DATAD TEXT, OBS TEXT)";
+const char* const sqliteInsert = "INSERT INTO person (IDOM, NUMEP, TATA, MAMA, ADRESA, LOCALIT, "
+                                 "CNP, SEX, DATAN, DECEDAT, DATAD, OBS) "
+                                 "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12)";
+
+void bindPerson(Statement& insert, const Person& person) {
+    insert.bindInteger(1, person.idom);
+    insert.bindText(2, person.numep);
+    insert.bindText(3, person.tata);
+    insert.bindText(4, person.mama);
+    insert.bindText(5, person.adresa);
+    insert.bindText(6, person.localit);
+    insert.bindText(7, person.cnp);
+    insert.bindText(8, person.sex);
+    insert.bindDate(9, person.datan);
+    insert.bindText(10, person.decedat);
+    insert.bindDate(11, person.datad);
+    insert.bindText(12, person.obs);
+}
+
+// Steps a statement to its end reading every column, as a program that lists the rows would;
+// gives the number of rows.
+qint64 fetchAll(sqlite3* db, const char* sql, quint64& checksum) {
+    Statement statement(db, sql);
+    const int columns = sqlite3_column_count(statement.handle());
+    qint64 rows = 0;
+    while (statement.step()) {
+        for (int column = 0; column < columns; ++column) {
+            const unsigned char* text = sqlite3_column_text(statement.handle(), column);
+            const int bytes = sqlite3_column_bytes(statement.handle(), column);
+            checksum += quint64(bytes) + (text && bytes ? text[0] : 0);
+        }
+        ++rows;
+    }
+    return rows;
+}
+
+qint64 countOf(sqlite3* db, const QByteArray& sql) {
+    Statement statement(db, sql.constData());
+    statement.step();
+    return sqlite3_column_int64(statement.handle(), 0);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Memory of this process, from /proc/self/status. The peak is VmHWM after resetting it by
+// writing 5 to /proc/self/clear_refs; where that reset is refused, the peak is the largest
+// VmRSS sampled, which can miss a short-lived peak inside the measured call.
+
+qint64 statusKilobytes(const char* key) {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    const QByteArray prefix = QByteArray(key) + ':';
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith(prefix))
+            return line.mid(prefix.size()).trimmed().split(' ').first().toLongLong();
+    return -1;
+}
+
+bool resetPeak() {
+    QFile clearRefs(QStringLiteral("/proc/self/clear_refs"));
+    return clearRefs.open(QIODevice::WriteOnly) && clearRefs.write("5") == 1;
+}
+
+void releaseFreedMemory() {
+#if defined(__GLIBC__)
+    malloc_trim(0); // so that memory freed by earlier steps does not hide the growth
+#endif
+}
+
+// ---------------------------------------------------------------------------------------------
+// The operations.
+
+struct Row {
+    QString name;
+    double norvix = notMeasured;
+    double sqlite = notMeasured;
+};
+
+struct Context {
+    QString folder;
+    QString table; // our person table
+    QString sqliteFile;
+    qint64 persons = 0;
+    std::unique_ptr<Database> db;
+    std::unique_ptr<Query> listing; // the register's listing, open between operations
+    qint64 nextId = 0;              // for the inserts
+    RegisterGenerator inserts{RegisterGenerator::defaultSeed + 1};
+    bool mismatch = false;
+
+    double peakListingMb = notMeasured;
+};
+
+struct Operation {
+    QString name;
+    std::function<void(Context&)> prepare;                  // once, untimed
+    std::function<QList<Row>(Context&)> run;                // one run: its rows' times
+    std::function<QList<Row>(const QList<Row>&)> summarize; // from the medians; optional
+};
+
+double elapsedMs(const QElapsedTimer& timer) {
+    return double(timer.nsecsElapsed()) / 1.0e6;
+}
+
+template <typename F> double timed(F&& work) {
+    QElapsedTimer timer;
+    timer.start();
+    work();
+    return elapsedMs(timer);
+}
+
+void expectSame(Context& context, const QString& what, qint64 ours, qint64 theirs) {
+    if (ours == theirs)
+        return;
+    context.mismatch = true;
+    errors() << "norvix-bench: " << what << ": our engine gives " << ours << ", SQLite " << theirs
+             << Qt::endl;
+}
+
+QString quoted(const QString& path) {
+    return QLatin1Char('"') + path + QLatin1Char('"');
+}
+
+void setListing(Query& query, const QString& table, const QString& order) {
+    query.clearLines();
+    query.addLine(QStringLiteral("SELECT *"));
+    query.addLine(QStringLiteral("FROM ") + quoted(table));
+    query.addLine(QStringLiteral("ORDER BY ") + order);
+}
+
+// Reopens the listing ordered by `order`, as the register's sort does.
+void reopenListing(Query& query, const QString& order) {
+    query.close();
+    query.setLine(2, QStringLiteral("ORDER BY ") + order);
+    query.open();
+}
+
+void copyFresh(const QString& from, const QString& to) {
+    QFile::remove(to);
+    if (!QFile::copy(from, to))
+        throw std::runtime_error(("cannot copy " + from + " to " + to).toStdString());
+}
+
+// 1. The register's listing opened, ordered by name.
+QList<Row> openListing(Context& context) {
+    quint64 checksum = 0;
+    context.listing.reset();
+    auto query = std::make_unique<Query>();
+    setListing(*query, context.table, QStringLiteral("NUMEP"));
+    const double ours = timed([&] { query->open(); });
+    expectSame(context, QStringLiteral("rows of the listing"), query->count(), context.persons);
+    context.listing = std::move(query);
+    qint64 rows = 0;
+    const double theirs = timed([&] {
+        rows = fetchAll(context.db->handle(), "SELECT * FROM person ORDER BY NUMEP", checksum);
+    });
+    expectSame(context, QStringLiteral("rows of SQLite's listing"), rows, context.persons);
+    return {{QStringLiteral("open_listing"), ours, theirs}};
+}
+
+// 2. A name typed letter by letter into the register's name box: the filter and the exact
+// count after each letter, on the open listing.
+QList<Row> nameKeystroke(Context& context) {
+    QList<Row> rows;
+    const QString name = RegisterGenerator::commonName();
+    Query& listing = *context.listing;
+    for (qsizetype letters = 1; letters <= name.size(); ++letters) {
+        const QString prefix = name.left(letters);
+        int ours = 0;
+        const double oursMs = timed([&] {
+            listing.setFilterText(QStringLiteral("(NUMEP='") + prefix + QStringLiteral("*')"));
+            listing.setFiltered(true);
+            ours = listing.count();
+        });
+        const QByteArray sql =
+            "SELECT count(*) FROM person WHERE NUMEP GLOB '" + prefix.toUtf8() + "*'";
+        qint64 theirs = 0;
+        const double theirsMs = timed([&] { theirs = countOf(context.db->handle(), sql); });
+        expectSame(context, QStringLiteral("count of ") + prefix, ours, theirs);
+        rows.append({QStringLiteral("name_keystroke[%1]").arg(prefix), oursMs, theirsMs});
+    }
+    listing.setFiltered(false);
+    listing.setFilterText(QString());
+    return rows;
+}
+
+// The target holds for every letter: the summary line shows the letter that is slowest on
+// our side, followed by every letter.
+QList<Row> slowestLetterFirst(const QList<Row>& letters) {
+    Row slowest = *std::max_element(letters.begin(), letters.end(),
+                                    [](const Row& a, const Row& b) { return a.norvix < b.norvix; });
+    slowest.name = QStringLiteral("name_keystroke");
+    return QList<Row>{slowest} + letters;
+}
+
+// 3. The register's sort by birth date: the listing reopened in another order.
+QList<Row> sortBirthDate(Context& context) {
+    quint64 checksum = 0;
+    const double ours = timed([&] { reopenListing(*context.listing, QStringLiteral("DATAN")); });
+    const double theirs = timed(
+        [&] { fetchAll(context.db->handle(), "SELECT * FROM person ORDER BY DATAN", checksum); });
+    reopenListing(*context.listing, QStringLiteral("NUMEP"));
+    return {{QStringLiteral("sort_birthdate"), ours, theirs}};
+}
+
+// 4. The locality list of the register and of the person form.
+QList<Row> distinctLocalities(Context& context) {
+    int ours = 0;
+    const double oursMs = timed([&] {
+        Query query;
+        query.addLine(QStringLiteral("SELECT DISTINCT LOCALIT"));
+        query.addLine(QStringLiteral("FROM ") + quoted(context.table));
+        query.addLine(QStringLiteral("ORDER BY LOCALIT"));
+        query.open();
+        for (query.first(); !query.atEnd(); query.next())
+            ours += int(!query.text(QStringLiteral("LOCALIT")).isNull());
+    });
+    quint64 checksum = 0;
+    qint64 theirs = 0;
+    const double theirsMs = timed([&] {
+        theirs = fetchAll(context.db->handle(),
+                          "SELECT DISTINCT LOCALIT FROM person ORDER BY LOCALIT", checksum);
+    });
+    expectSame(context, QStringLiteral("distinct localities"), ours, theirs);
+    return {{QStringLiteral("distinct_localities"), oursMs, theirsMs}};
+}
+
+// 5. The rebuild at every start, on a copy with the same rows deleted on both sides (every
+// twentieth person); beside it a plain copy of the table file, the yardstick of the pack.
+void preparePack(Context& context) {
+    const QString source = context.folder + QStringLiteral("/pack-source.dbf");
+    copyFresh(context.table, source);
+    {
+        DbfFile table = DbfFile::open(source, DbfFile::Access::Exclusive);
+        for (std::uint32_t record = 0; record < table.recordCount(); record += 20)
+            table.markDeleted(record);
+    }
+    const QString sqliteSource = context.folder + QStringLiteral("/pack-source.sqlite");
+    copyFresh(context.sqliteFile, sqliteSource);
+    Database db(sqliteSource);
+    db.exec("DELETE FROM person WHERE IDOM % 20 = 0");
+}
+
+QList<Row> pack(Context& context) {
+    const QString source = context.folder + QStringLiteral("/pack-source.dbf");
+    const QString work = context.folder + QStringLiteral("/pack-work.dbf");
+    const QString copy = context.folder + QStringLiteral("/copy-work.dbf");
+    copyFresh(source, work);
+    const double ours = timed([&] {
+        DbfFile table = DbfFile::open(work, DbfFile::Access::Exclusive);
+        table.pack();
+    });
+    QFile::remove(copy);
+    const double copyMs = timed([&] { copyFresh(source, copy); });
+
+    const QString sqliteWork = context.folder + QStringLiteral("/pack-work.sqlite");
+    copyFresh(context.folder + QStringLiteral("/pack-source.sqlite"), sqliteWork);
+    Database db(sqliteWork);
+    const double theirs = timed([&] { db.exec("VACUUM"); });
+    return {{QStringLiteral("pack"), ours, theirs},
+            {QStringLiteral("file_copy"), copyMs, notMeasured}};
+}
+
+// 6. Adding a person as the register does: one INSERT with every value a parameter, then the
+// listing reopened.
+void prepareInsert(Context& context) {
+    context.nextId = context.persons;
+}
+
+void bindInsert(Query& insert, const Person& person) {
+    auto text = [&](const char* name, const QString& value) {
+        insert.bindParameter(QString::fromLatin1(name), ParameterValue::fromText(value));
+    };
+    auto date = [&](const char* name, QDate value) {
+        insert.bindParameter(QString::fromLatin1(name), value.isValid()
+                                                            ? ParameterValue::fromDate(value)
+                                                            : ParameterValue::null());
+    };
+    insert.bindParameter(QStringLiteral("IDOM"), ParameterValue::fromNumber(double(person.idom)));
+    text("NUMEP", person.numep);
+    text("TATA", person.tata);
+    text("MAMA", person.mama);
+    text("ADRESA", person.adresa);
+    text("LOCALIT", person.localit);
+    text("CNP", person.cnp);
+    text("SEX", person.sex);
+    date("DATAN", person.datan);
+    text("DECEDAT", person.decedat);
+    date("DATAD", person.datad);
+    text("OBS", person.obs);
+}
+
+QList<Row> insertReopen(Context& context) {
+    static const QString columns = QStringLiteral(
+        "IDOM, NUMEP, TATA, MAMA, ADRESA, LOCALIT, CNP, SEX, DATAN, DECEDAT, DATAD, OBS");
+    Person person = context.inserts.next();
+    person.idom = context.nextId++;
+    Query insert;
+    const double ours = timed([&] {
+        insert.addLine(QStringLiteral("INSERT INTO ") + quoted(context.table));
+        insert.addLine(QLatin1Char('(') + columns + QLatin1Char(')'));
+        insert.addLine(QStringLiteral("VALUES (:") +
+                       QString(columns).replace(QStringLiteral(", "), QStringLiteral(", :")) +
+                       QLatin1Char(')'));
+        bindInsert(insert, person);
+        insert.execute();
+        reopenListing(*context.listing, QStringLiteral("NUMEP"));
+    });
+    quint64 checksum = 0;
+    qint64 rows = 0;
+    const double theirs = timed([&] {
+        Statement statement(context.db->handle(), sqliteInsert);
+        bindPerson(statement, person);
+        statement.step();
+        rows = fetchAll(context.db->handle(), "SELECT * FROM person ORDER BY NUMEP", checksum);
+    });
+    expectSame(context, QStringLiteral("rows after the insert"), context.listing->count(), rows);
+    return {{QStringLiteral("insert_reopen"), ours, theirs}};
+}
+
+// The operations in the order they run; the inserts come last since they change the table.
+// Another measurement is one more entry: its run gives one Row or more per run, with
+// notMeasured on a side it does not time.
+const QList<Operation>& operations() {
+    static const QList<Operation> list{
+        {QStringLiteral("open_listing"), nullptr, openListing, nullptr},
+        {QStringLiteral("name_keystroke"), nullptr, nameKeystroke, slowestLetterFirst},
+        {QStringLiteral("sort_birthdate"), nullptr, sortBirthDate, nullptr},
+        {QStringLiteral("distinct_localities"), nullptr, distinctLocalities, nullptr},
+        {QStringLiteral("pack"), preparePack, pack, nullptr},
+        {QStringLiteral("insert_reopen"), prepareInsert, insertReopen, nullptr},
+    };
+    return list;
+}
+
+// ---------------------------------------------------------------------------------------------
+
+void generate(Context& context) {
+    QFile::remove(context.table);
+    QFile::remove(context.sqliteFile);
+    context.db = std::make_unique<Database>(context.sqliteFile);
+    context.db->exec(sqliteCreate);
+    context.db->exec("BEGIN");
+    Statement insert(context.db->handle(), sqliteInsert);
+    norvix::bench::writePersonTable(context.table, context.persons, RegisterGenerator::defaultSeed,
+                                    [&](const Person& person) {
+                                        bindPerson(insert, person);
+                                        insert.step();
+                                        insert.reset();
+                                    });
+    context.db->exec("COMMIT");
+}
+
+// The resident memory that opening the listing adds, at its peak.
+double measureListingPeak(Context& context) {
+    context.listing.reset();
+    releaseFreedMemory();
+    const qint64 before = statusKilobytes("VmRSS");
+    const bool peakReset = resetPeak();
+    auto query = std::make_unique<Query>();
+    setListing(*query, context.table, QStringLiteral("NUMEP"));
+    query->open();
+    qint64 peak = statusKilobytes("VmRSS");
+    if (peakReset)
+        peak = std::max(peak, statusKilobytes("VmHWM"));
+    context.listing = std::move(query);
+    return double(peak - before) * 1024.0 / mebibyte;
+}
+
+double median(QList<double> values) {
+    std::sort(values.begin(), values.end());
+    const qsizetype n = values.size();
+    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+QString milliseconds(double value) {
+    return std::isnan(value) ? QStringLiteral("-") : QString::number(value, 'f', 2);
+}
+
+QString ratio(double ours, double theirs) {
+    if (std::isnan(ours) || std::isnan(theirs) || theirs <= 0)
+        return QStringLiteral("-");
+    return QString::number(ours / theirs, 'f', 2);
+}
+
+[[noreturn]] void usage(const QString& problem) {
+    errors() << "norvix-bench: " << problem << "\nusage: norvix-bench [--persons N] [--runs K] "
+             << "[--folder DIR] [--only NAME,...]" << Qt::endl;
+    std::exit(2);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    // Window operations are timed offscreen.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication application(argc, argv);
+
+    qint64 persons = 1000000;
+    int runs = 5;
+    QString folder;
+    QStringList only;
+    const QStringList args = application.arguments().mid(1);
+    for (qsizetype i = 0; i < args.size(); ++i) {
+        const QString& arg = args[i];
+        if (i + 1 >= args.size())
+            usage(arg + QStringLiteral(" needs a value"));
+        const QString value = args[++i];
+        bool ok = true;
+        if (arg == QLatin1String("--persons"))
+            persons = value.toLongLong(&ok);
+        else if (arg == QLatin1String("--runs"))
+            runs = value.toInt(&ok);
+        else if (arg == QLatin1String("--folder"))
+            folder = value;
+        else if (arg == QLatin1String("--only"))
+            only = value.split(QLatin1Char(','), Qt::SkipEmptyParts);
+        else
+            usage(QStringLiteral("unknown option ") + arg);
+        if (!ok || persons < 1 || runs < 1)
+            usage(arg + QStringLiteral(": \"") + value + QStringLiteral("\" is not a count"));
+    }
+
+    std::optional<QTemporaryDir> temporary;
+    if (folder.isEmpty()) {
+        temporary.emplace();
+        if (!temporary->isValid())
+            usage(QStringLiteral("no temporary folder: ") + temporary->errorString());
+        folder = temporary->path();
+    } else if (!QDir().mkpath(folder)) {
+        usage(QStringLiteral("cannot create ") + folder);
+    }
+
+    QTextStream out(stdout);
+    out.setEncoding(QStringConverter::Utf8);
+    try {
+        Context context;
+        context.folder = QDir(folder).absolutePath();
+        context.table = context.folder + QStringLiteral("/Om.dbf");
+        context.sqliteFile = context.folder + QStringLiteral("/om.sqlite");
+        context.persons = persons;
+
+        errors() << "norvix-bench: writing " << persons << " persons in " << context.folder
+                 << Qt::endl;
+        const double generateMs = timed([&] { generate(context); });
+        errors() << "norvix-bench: written in " << milliseconds(generateMs) << " ms" << Qt::endl;
+        context.peakListingMb = measureListingPeak(context);
+
+        for (const Operation& operation : operations()) {
+            if (!only.isEmpty() && !only.contains(operation.name))
+                continue;
+            if (operation.prepare)
+                operation.prepare(context);
+            QList<QString> names;
+            QMap<QString, QList<double>> ours;
+            QMap<QString, QList<double>> theirs;
+            for (int run = 0; run < runs; ++run) {
+                for (const Row& row : operation.run(context)) {
+                    if (!names.contains(row.name))
+                        names.append(row.name);
+                    ours[row.name].append(row.norvix);
+                    theirs[row.name].append(row.sqlite);
+                }
+            }
+            QList<Row> medians;
+            for (const QString& name : names)
+                medians.append({name, median(ours[name]), median(theirs[name])});
+            if (operation.summarize)
+                medians = operation.summarize(medians);
+            for (const Row& row : medians)
+                out << row.name << '\t' << milliseconds(row.norvix) << '\t'
+                    << milliseconds(row.sqlite) << '\t' << ratio(row.norvix, row.sqlite) << '\n';
+            out.flush();
+        }
+
+        const double tableMb = double(QFileInfo(context.table).size()) / mebibyte;
+        out << "peak_memory\t" << QString::number(context.peakListingMb, 'f', 1) << "\ttable_file\t"
+            << QString::number(tableMb, 'f', 1) << '\t' << ratio(context.peakListingMb, tableMb)
+            << '\n';
+        out.flush();
+        if (context.mismatch) {
+            errors() << "norvix-bench: the engines disagree (see above)" << Qt::endl;
+            return 1;
+        }
+        return 0;
+    } catch (const norvix::store::StoreError& error) {
+        errors() << "norvix-bench: " << error.message() << Qt::endl;
+    } catch (const std::exception& error) {
+        errors() << "norvix-bench: " << error.what() << Qt::endl;
+    }
+    return 1;
 }

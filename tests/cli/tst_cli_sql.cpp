@@ -1,0 +1,409 @@
+#include "CliRunner.h"
+
+#include "store/DbfFile.h"
+#include "store/FieldCodec.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <optional>
+
+using norvix::store::DbfFile;
+
+namespace {
+
+const QString header = QStringLiteral(
+    "IDOM\tNUMEP\tTATA\tMAMA\tADRESA\tLOCALIT\tCNP\tSEX\tDATAN\tDECEDAT\tDATAD\tOBS");
+
+QStringList createLines(const QString& path) {
+    return {QStringLiteral("CREATE TABLE \"%1\"").arg(path),
+            QStringLiteral("("),
+            QStringLiteral("IDOM       DECIMAL(10,0),"),
+            QStringLiteral("NUMEP      CHAR(50),"),
+            QStringLiteral("TATA       CHAR(24),"),
+            QStringLiteral("MAMA       CHAR(24),"),
+            QStringLiteral("ADRESA     CHAR(60),"),
+            QStringLiteral("LOCALIT    CHAR(24),"),
+            QStringLiteral("CNP        CHAR(13),"),
+            QStringLiteral("SEX        CHAR(1),"),
+            QStringLiteral("DATAN      DATE,"),
+            QStringLiteral("DECEDAT    CHAR(2),"),
+            QStringLiteral("DATAD      DATE,"),
+            QStringLiteral("OBS        CHAR(200) )")};
+}
+
+QStringList sql(const QStringList& args) {
+    return QStringList{QStringLiteral("sql")} + args;
+}
+
+QString describe(const CliResult& result) {
+    return QStringLiteral("exit %1, out: %2, err: %3")
+        .arg(result.exitCode)
+        .arg(result.outText(), result.errText());
+}
+
+#define QVERIFY_CLI(result, expectedExit)                                                          \
+    QVERIFY2((result).exitCode == (expectedExit), qPrintable(describe(result)))
+
+} // namespace
+
+class TestCliSql : public QObject {
+    Q_OBJECT
+
+private:
+    QTemporaryDir dir_;
+    QString table_;
+
+    QString from() const { return QStringLiteral("FROM \"%1\"").arg(table_); }
+
+    // Inserts one person through the command line, every value a parameter of its kind.
+    CliResult insert(int id, const QString& name, const QString& locality, const QString& born,
+                     const QString& died = {}) {
+        QStringList args{QStringLiteral("--number"),
+                         QStringLiteral("IDOM=%1").arg(id),
+                         QStringLiteral("--param"),
+                         QStringLiteral("NUMEP=") + name,
+                         QStringLiteral("--param"),
+                         QStringLiteral("TATA=ION"),
+                         QStringLiteral("--param"),
+                         QStringLiteral("MAMA=MARIA"),
+                         QStringLiteral("--param"),
+                         QStringLiteral("ADRESA=STR. MORII NR. 3"),
+                         QStringLiteral("--param"),
+                         QStringLiteral("LOCALIT=") + locality,
+                         QStringLiteral("--param"),
+                         QStringLiteral("CNP=1800101000001"),
+                         QStringLiteral("--param"),
+                         QStringLiteral("SEX=B"),
+                         QStringLiteral("--date"),
+                         QStringLiteral("DATAN=") + born,
+                         QStringLiteral("--param"),
+                         QStringLiteral("DECEDAT=") + (died.isEmpty() ? u"NU"_qs : u"DA"_qs)};
+        if (died.isEmpty())
+            args << QStringLiteral("--null") << QStringLiteral("DATAD");
+        else
+            args << QStringLiteral("--date") << QStringLiteral("DATAD=") + died;
+        args << QStringLiteral("--param") << QStringLiteral("OBS=a spus \"da\"; l-a dus 'acasă'");
+        args << QStringLiteral("INSERT INTO \"%1\"").arg(table_)
+             << QStringLiteral("(IDOM, NUMEP, TATA, MAMA, ADRESA, LOCALIT, CNP, SEX, DATAN, "
+                               "DECEDAT, DATAD, OBS)")
+             << QStringLiteral("VALUES (:IDOM, :NUMEP, :TATA, :MAMA, :ADRESA, :LOCALIT, :CNP, "
+                               ":SEX, :DATAN, :DECEDAT, :DATAD, :OBS)");
+        return runCli(sql(args));
+    }
+
+private slots:
+    void init() {
+        table_ = dir_.filePath(QStringLiteral("Om.DBF"));
+        QFile::remove(table_);
+        const CliResult created = runCli(sql(createLines(table_)));
+        QVERIFY_CLI(created, 0);
+        QVERIFY(created.out.isEmpty());
+        QVERIFY(QFileInfo::exists(table_));
+    }
+
+    void insertsEachParameterKindAndSelects() {
+        QVERIFY_CLI(insert(2, QStringLiteral("TOMA DAN"), QStringLiteral("ARINI"),
+                           QStringLiteral("15.03.1985")),
+                    0);
+        QVERIFY_CLI(insert(0, QStringLiteral("ŞERBAN ANA"), QStringLiteral("BĂLENI"),
+                           QStringLiteral("01.01.1980"), QStringLiteral("29.02.2020")),
+                    0);
+        QVERIFY_CLI(insert(1, QStringLiteral("SAVA O'NEIL"), QStringLiteral("ARINI"),
+                           QStringLiteral("31.12.1999")),
+                    0);
+
+        const CliResult result =
+            runCli(sql({QStringLiteral("SELECT *"), from(), QStringLiteral("ORDER BY NUMEP")}));
+        QVERIFY_CLI(result, 0);
+        QVERIFY(result.err.isEmpty());
+        const QString obs = QStringLiteral("a spus \"da\"; l-a dus 'acasă'");
+        // Ş after S, as a Romanian reader looks for it; a null date as nothing; UTF-8 out.
+        const QStringList expected{
+            header,
+            QStringLiteral("1\tSAVA O'NEIL\tION\tMARIA\tSTR. MORII NR. 3\tARINI\t1800101000001\t"
+                           "B\t31.12.1999\tNU\t\t") +
+                obs,
+            QStringLiteral("0\tŞERBAN ANA\tION\tMARIA\tSTR. MORII NR. 3\tBĂLENI\t1800101000001\t"
+                           "B\t01.01.1980\tDA\t29.02.2020\t") +
+                obs,
+            QStringLiteral("2\tTOMA DAN\tION\tMARIA\tSTR. MORII NR. 3\tARINI\t1800101000001\tB\t"
+                           "15.03.1985\tNU\t\t") +
+                obs,
+        };
+        QCOMPARE(result.outLines(), expected);
+        QVERIFY(result.out.endsWith('\n'));
+    }
+
+    void filterAndCount_data() {
+        QTest::addColumn<QStringList>("options");
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("prefix") << QStringList{QStringLiteral("--filter"),
+                                               QStringLiteral("(NUMEP='SA*')")}
+                                << QStringList{header, QStringLiteral("SAVA")};
+        QTest::newRow("case-sensitive")
+            << QStringList{QStringLiteral("--filter"), QStringLiteral("(NUMEP='sa*')")}
+            << QStringList{header};
+        QTest::newRow("two terms and a date")
+            << QStringList{QStringLiteral("--filter"),
+                           QStringLiteral("(LOCALIT='ARINI') AND (DATAN>='01.01.1990')")}
+            << QStringList{header, QStringLiteral("SAVA")};
+        QTest::newRow("count") << QStringList{QStringLiteral("--count")}
+                               << QStringList{QStringLiteral("3")};
+        QTest::newRow("count under the filter")
+            << QStringList{QStringLiteral("--count"), QStringLiteral("--filter"),
+                           QStringLiteral("(LOCALIT='ARINI')")}
+            << QStringList{QStringLiteral("2")};
+        QTest::newRow("count of nothing")
+            << QStringList{QStringLiteral("--filter"), QStringLiteral("(NUMEP='X*')"),
+                           QStringLiteral("--count")}
+            << QStringList{QStringLiteral("0")};
+    }
+
+    void filterAndCount() {
+        QFETCH(QStringList, options);
+        QFETCH(QStringList, expected);
+        QVERIFY_CLI(insert(0, QStringLiteral("TOMA"), QStringLiteral("ARINI"),
+                           QStringLiteral("15.03.1985")),
+                    0);
+        QVERIFY_CLI(insert(1, QStringLiteral("SAVA"), QStringLiteral("ARINI"),
+                           QStringLiteral("31.12.1999")),
+                    0);
+        QVERIFY_CLI(insert(2, QStringLiteral("SAMOILĂ"), QStringLiteral("BĂLENI"),
+                           QStringLiteral("01.01.2000")),
+                    0);
+        // Only the name column, so that the expectations stay short.
+        const CliResult result =
+            runCli(sql(options + QStringList{QStringLiteral("SELECT *"), from(),
+                                             QStringLiteral("ORDER BY NUMEP")}));
+        QVERIFY_CLI(result, 0);
+        QStringList names;
+        for (const QString& line : result.outLines()) {
+            const QStringList fields = line.split(QLatin1Char('\t'));
+            names << (fields.size() > 1 && line != header ? fields[1] : line);
+        }
+        QCOMPARE(names, expected);
+    }
+
+    void updateAndDeleteAreExecuted() {
+        QVERIFY_CLI(insert(0, QStringLiteral("TOMA"), QStringLiteral("ARINI"),
+                           QStringLiteral("15.03.1985")),
+                    0);
+        QVERIFY_CLI(insert(1, QStringLiteral("SAVA"), QStringLiteral("ARINI"),
+                           QStringLiteral("31.12.1999")),
+                    0);
+        CliResult result =
+            runCli(sql({QStringLiteral("--param"), QStringLiteral("L=LUNCA"),
+                        QStringLiteral("UPDATE \"%1\"").arg(table_),
+                        QStringLiteral("SET LOCALIT=:L"), QStringLiteral("WHERE IDOM=1")}));
+        QVERIFY_CLI(result, 0);
+        QVERIFY(result.out.isEmpty());
+        result = runCli(sql(
+            {QStringLiteral("DELETE FROM \"%1\"").arg(table_), QStringLiteral("WHERE IDOM=0")}));
+        QVERIFY_CLI(result, 0);
+        result = runCli(sql({QStringLiteral("SELECT DISTINCT LOCALIT"), from(),
+                             QStringLiteral("ORDER BY LOCALIT")}));
+        QVERIFY_CLI(result, 0);
+        QCOMPARE(result.outLines(), (QStringList{u"LOCALIT"_qs, u"LUNCA"_qs}));
+    }
+
+    // Many rows come out whole: the output is buffered, and must still be complete at exit.
+    void largeListingIsComplete() {
+        constexpr int rows = 20000;
+        {
+            DbfFile file = DbfFile::open(table_, DbfFile::Access::Exclusive);
+            const auto& fields = file.fields();
+            const QByteArray blank = file.blankRecord();
+            QByteArray records;
+            for (int i = 0; i < rows; ++i) {
+                QByteArray record = blank;
+                norvix::store::fieldcodec::writeNumber(fields[0], i, record.data());
+                norvix::store::fieldcodec::writeText(
+                    fields[1], QStringLiteral("PERSOANA %1").arg(i, 6, 10, QLatin1Char('0')),
+                    record.data());
+                records += record;
+            }
+            file.appendRecords(records);
+        }
+        const CliResult result =
+            runCli(sql({QStringLiteral("SELECT *"), from(), QStringLiteral("ORDER BY NUMEP")}));
+        QVERIFY_CLI(result, 0);
+        const QStringList lines = result.outLines();
+        QCOMPARE(lines.size(), rows + 1);
+        QVERIFY(lines[1].startsWith(QStringLiteral("0\tPERSOANA 000000\t")));
+        QVERIFY(lines.last().startsWith(QStringLiteral("19999\tPERSOANA 019999\t")));
+        QCOMPARE(lines.last().count(QLatin1Char('\t')), 11);
+    }
+
+    void usageErrors_data() {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<QString>("named");
+        const QString select = QStringLiteral("SELECT * FROM \"x.dbf\"");
+        QTest::newRow("no line") << QStringList{u"sql"_qs} << QString();
+        QTest::newRow("only options")
+            << QStringList{u"sql"_qs, u"--count"_qs, u"--param"_qs, u"A=1"_qs} << QString();
+        QTest::newRow("unknown option")
+            << QStringList{u"sql"_qs, u"--sort"_qs, select} << u"--sort"_qs;
+        QTest::newRow("option without value")
+            << QStringList{u"sql"_qs, select, u"--filter"_qs} << u"--filter"_qs;
+        QTest::newRow("param without =")
+            << QStringList{u"sql"_qs, u"--param"_qs, u"NUMEP"_qs, select} << u"NUMEP"_qs;
+        QTest::newRow("param without name")
+            << QStringList{u"sql"_qs, u"--param"_qs, u"=POP"_qs, select} << u"=POP"_qs;
+        QTest::newRow("number that is none")
+            << QStringList{u"sql"_qs, u"--number"_qs, u"IDOM=12a"_qs, select} << u"12a"_qs;
+        QTest::newRow("date that does not exist")
+            << QStringList{u"sql"_qs, u"--date"_qs, u"DATAN=31.02.2020"_qs, select}
+            << u"31.02.2020"_qs;
+        QTest::newRow("date in another format")
+            << QStringList{u"sql"_qs, u"--date"_qs, u"DATAN=2020-02-01"_qs, select}
+            << u"2020-02-01"_qs;
+        QTest::newRow("null without a name")
+            << QStringList{u"sql"_qs, u"--null"_qs, u"1X"_qs, select} << u"1X"_qs;
+        QTest::newRow("count of an insert")
+            << QStringList{u"sql"_qs, u"--count"_qs, u"INSERT INTO \"x.dbf\" (A) VALUES (1)"_qs}
+            << u"SELECT"_qs;
+        QTest::newRow("pack without file") << QStringList{u"pack"_qs} << u"pack TABLEFILE"_qs;
+        QTest::newRow("pack with two files")
+            << QStringList{u"pack"_qs, u"a.dbf"_qs, u"b.dbf"_qs} << u"pack TABLEFILE"_qs;
+    }
+
+    void usageErrors() {
+        QFETCH(QStringList, args);
+        QFETCH(QString, named);
+        const CliResult result = runCli(args);
+        QVERIFY_CLI(result, 2);
+        QVERIFY(result.out.isEmpty());
+        QVERIFY2(result.errText().contains(QStringLiteral("usage: norvix-cli ")),
+                 qPrintable(result.errText()));
+        QVERIFY2(result.errText().contains(named), qPrintable(result.errText()));
+    }
+
+    void engineErrors_data() {
+        QTest::addColumn<QStringList>("lines");
+        QTest::addColumn<QStringList>("options");
+        QTest::addColumn<QString>("named");
+        const QString missing = dir_.filePath(QStringLiteral("Lipsa.dbf"));
+        QTest::newRow("missing table")
+            << QStringList{u"SELECT *"_qs, QStringLiteral("FROM \"%1\"").arg(missing)}
+            << QStringList{} << u"Lipsa.dbf"_qs;
+        QTest::newRow("unknown column")
+            << QStringList{u"INSERT INTO \"%TABLE%\" (VARSTA) VALUES (3)"_qs} << QStringList{}
+            << u"VARSTA"_qs;
+        QTest::newRow("value too long")
+            << QStringList{u"INSERT INTO \"%TABLE%\" (SEX) VALUES (:S)"_qs}
+            << QStringList{u"--param"_qs, u"S=BF"_qs} << u"SEX"_qs;
+        QTest::newRow("unbound parameter")
+            << QStringList{u"INSERT INTO \"%TABLE%\" (IDOM, NUMEP) VALUES (:ID, :NUME)"_qs}
+            << QStringList{u"--number"_qs, u"ID=1"_qs} << u"NUME"_qs;
+        QTest::newRow("outside the subset")
+            << QStringList{u"DROP TABLE \"%TABLE%\""_qs} << QStringList{} << QString();
+        QTest::newRow("filter that does not parse")
+            << QStringList{u"SELECT *"_qs, u"FROM \"%TABLE%\""_qs}
+            << QStringList{u"--filter"_qs, u"(NUMEP='POP*)"_qs} << QString();
+        QTest::newRow("filter on an unknown field")
+            << QStringList{u"SELECT *"_qs, u"FROM \"%TABLE%\""_qs}
+            << QStringList{u"--filter"_qs, u"(NUME='POP*')"_qs} << u"NUME"_qs;
+    }
+
+    void engineErrors() {
+        QFETCH(QStringList, lines);
+        QFETCH(QStringList, options);
+        QFETCH(QString, named);
+        QVERIFY_CLI(insert(0, QStringLiteral("TOMA"), QStringLiteral("ARINI"),
+                           QStringLiteral("15.03.1985")),
+                    0);
+        lines.replaceInStrings(QStringLiteral("%TABLE%"), table_);
+        const QByteArray before = [&] {
+            QFile file(table_);
+            return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+        }();
+        const CliResult result = runCli(sql(options + lines));
+        QVERIFY_CLI(result, 1);
+        QVERIFY(result.out.isEmpty());
+        QVERIFY(!result.err.trimmed().isEmpty());
+        QVERIFY2(!result.errText().contains(QStringLiteral("usage:")),
+                 qPrintable(result.errText()));
+        QVERIFY2(result.errText().contains(named), qPrintable(result.errText()));
+        QFile file(table_);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), before);
+    }
+
+    void packDropsDeletedRows() {
+        for (int id = 0; id < 3; ++id)
+            QVERIFY_CLI(insert(id, QStringLiteral("PERSOANA %1").arg(id), QStringLiteral("ARINI"),
+                               QStringLiteral("15.03.1985")),
+                        0);
+        QVERIFY_CLI(runCli(sql({QStringLiteral("DELETE FROM \"%1\"").arg(table_),
+                                QStringLiteral("WHERE IDOM=1")})),
+                    0);
+        const qint64 before = QFileInfo(table_).size();
+        int recordLength = 0;
+        { recordLength = DbfFile::open(table_, DbfFile::Access::Shared).recordLength(); }
+
+        const CliResult packed = runCli({QStringLiteral("pack"), table_});
+        QVERIFY_CLI(packed, 0);
+        QVERIFY(packed.out.isEmpty());
+        QCOMPARE(QFileInfo(table_).size(), before - recordLength);
+        {
+            const DbfFile file = DbfFile::open(table_, DbfFile::Access::Shared);
+            QCOMPARE(file.recordCount(), 2u);
+        }
+        const CliResult listed =
+            runCli(sql({QStringLiteral("--count"), QStringLiteral("SELECT *"), from()}));
+        QCOMPARE(listed.outLines(), QStringList{QStringLiteral("2")});
+    }
+
+    void packFailures_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("held by another program") << u"held"_qs;
+        QTest::newRow("missing file") << u"missing"_qs;
+        QTest::newRow("not a table") << u"foreign"_qs;
+    }
+
+    void packFailures() {
+        QFETCH(QString, kind);
+        QString path = table_;
+        if (kind == QLatin1String("missing")) {
+            path = dir_.filePath(QStringLiteral("Lipsa.dbf"));
+        } else if (kind == QLatin1String("foreign")) {
+            path = dir_.filePath(QStringLiteral("Note.dbf"));
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            file.write("not a dBase table, only some words\n");
+        }
+        QVERIFY_CLI(insert(0, QStringLiteral("TOMA"), QStringLiteral("ARINI"),
+                           QStringLiteral("15.03.1985")),
+                    0);
+        QVERIFY_CLI(runCli(sql({QStringLiteral("DELETE FROM \"%1\"").arg(table_),
+                                QStringLiteral("WHERE IDOM=0")})),
+                    0);
+        const QByteArray before = [&] {
+            QFile file(path);
+            return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+        }();
+
+        std::optional<DbfFile> holder;
+        if (kind == QLatin1String("held"))
+            holder.emplace(DbfFile::open(table_, DbfFile::Access::Shared));
+        const CliResult result = runCli({QStringLiteral("pack"), path});
+        QVERIFY_CLI(result, 1);
+        QVERIFY2(result.errText().contains(QFileInfo(path).fileName()),
+                 qPrintable(result.errText()));
+        holder.reset();
+
+        QFile file(path);
+        if (kind == QLatin1String("missing")) {
+            QVERIFY(!file.exists());
+        } else {
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            QCOMPARE(file.readAll(), before);
+        }
+    }
+};
+
+QTEST_GUILESS_MAIN(TestCliSql)
+#include "tst_cli_sql.moc"
