@@ -217,17 +217,21 @@ void DbfFile::State::parseHeader() {
         damaged(path, QStringLiteral("lungimea antetului (%1 octeti) nu ajunge pentru "
                                      "descrierea a cel putin unui camp")
                           .arg(headerLength));
-    if (size < headerLength)
-        notDbase(path, QStringLiteral("antetul este trunchiat (are %1 din %2 octeti)")
-                           .arg(size)
-                           .arg(headerLength));
-    header.resize(headerLength);
-    file.readAt(0, header.data(), headerLength);
+    // Read what there is of the header, so that a header length that runs past the end of the
+    // file but disagrees with the descriptors is reported as the disagreement it is.
+    const int available = int(std::min<std::int64_t>(size, headerLength));
+    header.resize(available);
+    if (file.readAt(0, header.data(), available) != available)
+        notDbase(path, QStringLiteral("antetul este trunchiat"));
     const auto* bytes = reinterpret_cast<const unsigned char*>(header.constData());
 
     int terminatorAt = layout->descriptorsStart;
-    while (terminatorAt < headerLength && bytes[terminatorAt] != headerTerminator)
+    while (terminatorAt < available && bytes[terminatorAt] != headerTerminator)
         terminatorAt += layout->descriptorLength;
+    if (terminatorAt >= available && available < headerLength)
+        notDbase(path, QStringLiteral("antetul este trunchiat (are %1 din %2 octeti)")
+                           .arg(size)
+                           .arg(headerLength));
     const int fieldCount = (terminatorAt - layout->descriptorsStart) / layout->descriptorLength;
     const int expected = terminatorAt + 1;
     // Some writers pad the header with one NUL after the terminator.
@@ -238,6 +242,10 @@ void DbfFile::State::parseHeader() {
         damaged(path, QStringLiteral("lungimea antetului (%1 octeti) nu corespunde "
                                      "descrierilor de campuri")
                           .arg(headerLength));
+    if (available < headerLength)
+        notDbase(path, QStringLiteral("antetul este trunchiat (are %1 din %2 octeti)")
+                           .arg(size)
+                           .arg(headerLength));
 
     QSet<QString> names;
     int offset = 1;

@@ -1,0 +1,788 @@
+#include "store/DbfFile.h"
+#include "store/DbfTesting.h"
+#include "store/FieldCodec.h"
+#include "store/StoreError.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <csignal>
+#include <cstdio>
+
+using namespace norvix::store;
+
+namespace {
+
+QList<FieldDescriptor> personFields() {
+    const auto c = [](const char* name, int length) {
+        return FieldDescriptor{QString::fromLatin1(name), FieldType::Character, length, 0, 0};
+    };
+    const auto d = [](const char* name) {
+        return FieldDescriptor{QString::fromLatin1(name), FieldType::Date, 8, 0, 0};
+    };
+    return {{QStringLiteral("IDOM"), FieldType::Numeric, 10, 0, 0},
+            c("NUMEP", 50),
+            c("TATA", 24),
+            c("MAMA", 24),
+            c("ADRESA", 60),
+            c("LOCALIT", 24),
+            c("CNP", 13),
+            c("SEX", 1),
+            d("DATAN"),
+            c("DECEDAT", 2),
+            d("DATAD"),
+            c("OBS", 200)};
+}
+
+QByteArray readAll(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return file.readAll();
+}
+
+void writeAll(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    QCOMPARE(file.write(bytes), bytes.size());
+}
+
+QByteArray padded(const QByteArray& bytes, int length) {
+    return bytes + QByteArray(length - bytes.size(), ' ');
+}
+
+QByteArray rightAligned(const QByteArray& bytes, int length) {
+    return QByteArray(length - bytes.size(), ' ') + bytes;
+}
+
+// Today as header bytes 1 to 3.
+QByteArray todayBytes() {
+    const QDate today = QDate::currentDate();
+    QByteArray bytes(3, '\0');
+    bytes[0] = char(today.year() - 1900);
+    bytes[1] = char(today.month());
+    bytes[2] = char(today.day());
+    return bytes;
+}
+
+struct Person {
+    int idom;
+    QString name;
+    QString locality;
+    QDate born;
+    QDate died; // invalid: living
+};
+
+QByteArray personRecord(const DbfFile& table, const Person& p) {
+    QByteArray record = table.blankRecord();
+    const auto& f = table.fields();
+    fieldcodec::writeNumber(f[0], p.idom, record.data());
+    fieldcodec::writeText(f[1], p.name, record.data());
+    fieldcodec::writeText(f[2], QStringLiteral("ION"), record.data());
+    fieldcodec::writeText(f[5], p.locality, record.data());
+    fieldcodec::writeText(f[6], QStringLiteral("1800315123456"), record.data());
+    fieldcodec::writeText(f[7], QStringLiteral("B"), record.data());
+    fieldcodec::writeDate(f[8], p.born, record.data());
+    fieldcodec::writeText(f[9], p.died.isValid() ? QStringLiteral("DA") : QStringLiteral("NU"),
+                          record.data());
+    if (p.died.isValid())
+        fieldcodec::writeDate(f[10], p.died, record.data());
+    else
+        fieldcodec::writeNull(f[10], record.data());
+    return record;
+}
+
+// A person table of `count` records, every third one marked deleted.
+void fillTable(const QString& path, int count) {
+    DbfFile::create(path, personFields());
+    DbfFile table = DbfFile::open(path, DbfFile::Access::Exclusive);
+    QByteArray records;
+    for (int i = 0; i < count; ++i) {
+        QByteArray record = personRecord(table, {i,
+                                                 QStringLiteral("POPESCU ION %1").arg(i),
+                                                 QStringLiteral("BRAŞOV"),
+                                                 QDate(1950, 1, 1).addDays(i),
+                                                 {}});
+        if (i % 3 == 1)
+            record[0] = '*';
+        records += record;
+    }
+    table.appendRecords(records);
+}
+
+QByteArray packedBytes(const QByteArray& original, int headerLength, int recordLength) {
+    QByteArray header = original.left(headerLength);
+    QByteArray live;
+    const qsizetype count = (original.size() - headerLength) / recordLength;
+    for (qsizetype i = 0; i < count; ++i) {
+        const QByteArray record = original.mid(headerLength + i * recordLength, recordLength);
+        if (record[0] != '*')
+            live += record;
+    }
+    const quint32 kept = quint32(live.size() / recordLength);
+    header.replace(1, 3, todayBytes());
+    for (int i = 0; i < 4; ++i)
+        header[4 + i] = char(kept >> (8 * i));
+    return header + live + '\x1A';
+}
+
+QString python() {
+    return QStringLiteral("/usr/bin/python3");
+}
+
+bool pythonHas(const char* module) {
+    if (!QFileInfo::exists(python()))
+        return false;
+    QProcess process;
+    process.start(python(), {QStringLiteral("-c"), QStringLiteral("import %1").arg(module)});
+    return process.waitForFinished(60000) && process.exitStatus() == QProcess::NormalExit &&
+           process.exitCode() == 0;
+}
+
+// Runs this test binary again as a second process doing one thing to the table.
+struct ChildResult {
+    bool crashed = false;
+    int exitCode = -1;
+    QString output;
+};
+
+ChildResult runChild(const QStringList& arguments) {
+    QProcess child;
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(QCoreApplication::applicationFilePath(), arguments);
+    // A lock that waited would hang here until the test's own timeout.
+    if (!child.waitForFinished(120000))
+        return {};
+    return {child.exitStatus() == QProcess::CrashExit, child.exitCode(),
+            QString::fromUtf8(child.readAll()).trimmed()};
+}
+
+} // namespace
+
+class TestDbfFile : public QObject {
+    Q_OBJECT
+
+private:
+    QTemporaryDir dir_;
+    QString file(const QString& name) const { return dir_.filePath(name); }
+
+private slots:
+    void createdPersonTableHeader() {
+        const QString path = file(QStringLiteral("created.dbf"));
+        DbfFile::create(path, personFields());
+
+        QByteArray expected(32, '\0');
+        expected[0] = '\x03';
+        expected.replace(1, 3, todayBytes());
+        expected[8] = char(417 & 0xFF); // 32 + 12 * 32 + 1
+        expected[9] = char(417 >> 8);
+        expected[10] = char(425 & 0xFF); // 1 + the field lengths
+        expected[11] = char(425 >> 8);
+        expected[29] = '\xC8';
+        const struct {
+            const char* name;
+            char type;
+            int length;
+        } columns[] = {{"IDOM", 'N', 10},   {"NUMEP", 'C', 50},  {"TATA", 'C', 24},
+                       {"MAMA", 'C', 24},   {"ADRESA", 'C', 60}, {"LOCALIT", 'C', 24},
+                       {"CNP", 'C', 13},    {"SEX", 'C', 1},     {"DATAN", 'D', 8},
+                       {"DECEDAT", 'C', 2}, {"DATAD", 'D', 8},   {"OBS", 'C', 200}};
+        for (const auto& column : columns) {
+            QByteArray descriptor(32, '\0');
+            descriptor.replace(0, int(qstrlen(column.name)), column.name);
+            descriptor[11] = column.type;
+            descriptor[16] = char(column.length);
+            expected += descriptor;
+        }
+        expected += "\x0D\x1A";
+        QCOMPARE(readAll(path), expected);
+
+        const DbfFile table = DbfFile::open(path, DbfFile::Access::Shared);
+        QCOMPARE(table.recordCount(), 0u);
+        QCOMPARE(table.headerLength(), 417);
+        QCOMPARE(table.recordLength(), 425);
+        QCOMPARE(table.productionIndexFlag(), 0);
+        QCOMPARE(table.languageDriver(), 0xC8);
+        QCOMPARE(table.fields().size(), 12);
+        QCOMPARE(table.fields()[1].offset, 11);
+        QCOMPARE(table.fields()[11].offset, 225);
+        QCOMPARE(table.fieldIndex(u"localit"), 5);
+        QCOMPARE(table.fieldIndex(u"NOPE"), -1);
+    }
+
+    void createRefusesAnExistingFile() {
+        const QString path = file(QStringLiteral("Om.DBF"));
+        DbfFile::create(path, personFields());
+        const QByteArray before = readAll(path);
+        // Another letter case names the same table.
+        QVERIFY_THROWS_EXCEPTION(StoreError,
+                                 DbfFile::create(file(QStringLiteral("Om.dbf")), personFields()));
+        QCOMPARE(readAll(path), before);
+        QCOMPARE(DbfFile::existingPath(file(QStringLiteral("om.dbf"))), path);
+        const DbfFile table =
+            DbfFile::open(file(QStringLiteral("Om.dbf")), DbfFile::Access::Shared);
+        QCOMPARE(table.path(), path);
+    }
+
+    void appendedRecordBytes() {
+        const QString path = file(QStringLiteral("append.dbf"));
+        DbfFile::create(path, personFields());
+        DbfFile table = DbfFile::open(path, DbfFile::Access::Shared);
+        const QByteArray header = readAll(path).left(417);
+        table.appendRecord(personRecord(table, {7,
+                                                QStringLiteral("ŞTEFĂNESCU ÎON"),
+                                                QStringLiteral("TÂRGU JIU"),
+                                                QDate(1980, 3, 15),
+                                                {}}));
+        QCOMPARE(table.recordCount(), 1u);
+
+        QByteArray record = " " + rightAligned("7", 10) + padded("\xAATEF\xC3NESCU \xCEON", 50) +
+                            padded("ION", 24) + padded("", 24) + padded("", 60) +
+                            padded("T\xC2RGU JIU", 24) + "1800315123456" + "B" + "19800315" + "NU" +
+                            padded("", 8) + padded("", 200);
+        QCOMPARE(record.size(), 425);
+        QByteArray expectedHeader = header;
+        expectedHeader[4] = 1;
+        QCOMPARE(readAll(path), expectedHeader + record + '\x1A');
+
+        const QByteArray back = table.readRecord(0);
+        QCOMPARE(back, record);
+        const auto& f = table.fields();
+        QCOMPARE(fieldcodec::displayText(f[0], back.constData()), QStringLiteral("7"));
+        QCOMPARE(fieldcodec::displayText(f[1], back.constData()), QStringLiteral("ŞTEFĂNESCU ÎON"));
+        QCOMPARE(fieldcodec::displayText(f[8], back.constData()), QStringLiteral("15.03.1980"));
+        QCOMPARE(fieldcodec::displayText(f[10], back.constData()), QString());
+        QVERIFY(fieldcodec::isNull(f[10], back.constData()));
+        QVERIFY(!fieldcodec::date(f[10], back.constData()));
+        QCOMPARE(fieldcodec::number(f[0], back.constData()), std::optional<double>(7));
+    }
+
+    void rewriteAndDeleteInPlace() {
+        const QString path = file(QStringLiteral("rewrite.dbf"));
+        fillTable(path, 3);
+        DbfFile table = DbfFile::open(path, DbfFile::Access::Shared);
+        const QByteArray before = readAll(path);
+
+        QByteArray changed = table.readRecord(2);
+        fieldcodec::writeText(table.fields()[5], QStringLiteral("IAŞI"), changed.data());
+        table.rewriteRecord(2, changed);
+        table.markDeleted(0);
+
+        QByteArray expected = before;
+        expected.replace(1, 3, todayBytes());
+        expected[417] = '*';
+        expected.replace(417 + 2 * 425, 425, changed);
+        QCOMPARE(readAll(path), expected);
+        QCOMPARE(table.readRecord(0)[0], '*');
+
+        QVERIFY_THROWS_EXCEPTION(StoreError, table.readRecord(3));
+        QVERIFY_THROWS_EXCEPTION(StoreError, table.markDeleted(3));
+        QVERIFY_THROWS_EXCEPTION(StoreError, table.rewriteRecord(0, QByteArray(10, ' ')));
+        QVERIFY_THROWS_EXCEPTION(StoreError, table.appendRecords(QByteArray(426, ' ')));
+        QCOMPARE(readAll(path), expected);
+    }
+
+    void readsEveryRecordAcrossBlocks() {
+        // Enough records that the read spans several blocks and ends in a partial one.
+        const QString path = file(QStringLiteral("many.dbf"));
+        const int count = 12345;
+        fillTable(path, count);
+        const DbfFile table = DbfFile::open(path, DbfFile::Access::Shared);
+        QCOMPARE(table.recordCount(), quint32(count));
+        const QByteArray bytes = readAll(path);
+        QCOMPARE(bytes.size(), 417 + count * 425 + 1);
+        std::uint32_t expectedNumber = 0;
+        bool same = true;
+        table.forEachRecord([&](std::uint32_t number, const char* record) {
+            same = same && number == expectedNumber &&
+                   QByteArrayView(record, 425) ==
+                       QByteArrayView(bytes).sliced(417 + qsizetype(number) * 425, 425);
+            ++expectedNumber;
+        });
+        QVERIFY(same);
+        QCOMPARE(expectedNumber, quint32(count));
+    }
+
+    void packKeepsLiveRecordsAndHeaderBytes() {
+        const QString path = file(QStringLiteral("pack.dbf"));
+        fillTable(path, 7); // records 1 and 4 deleted
+        QByteArray original = readAll(path);
+        original[28] = '\x01'; // as if another program had given the table an index
+        writeAll(path, original);
+
+        {
+            DbfFile table = DbfFile::open(path, DbfFile::Access::Exclusive);
+            table.pack();
+            QCOMPARE(readAll(path), packedBytes(original, 417, 425));
+            QCOMPARE(table.recordCount(), 5u);
+            QCOMPARE(table.productionIndexFlag(), 1);
+            QCOMPARE(table.languageDriver(), 0xC8);
+            QVERIFY(!QFileInfo::exists(path + QStringLiteral(".pack")));
+
+            // Still usable, and still locked, on the new file.
+            const ChildResult child =
+                runChild({QStringLiteral("--open"), path, QStringLiteral("shared")});
+            QCOMPARE(child.exitCode, 1);
+            table.appendRecord(table.readRecord(0));
+            QCOMPARE(table.recordCount(), 6u);
+        }
+        const DbfFile table = DbfFile::open(path, DbfFile::Access::Shared);
+        QCOMPARE(table.recordCount(), 6u);
+        QCOMPARE(table.readRecord(5), table.readRecord(0));
+    }
+
+    void packNeedsExclusiveAccess() {
+        const QString path = file(QStringLiteral("packshared.dbf"));
+        fillTable(path, 4);
+        const QByteArray before = readAll(path);
+        DbfFile table = DbfFile::open(path, DbfFile::Access::Shared);
+        QVERIFY_THROWS_EXCEPTION(StoreError, table.pack());
+        QCOMPARE(readAll(path), before);
+    }
+
+    void secondProcessLocks_data() {
+        QTest::addColumn<QString>("held");
+        QTest::addColumn<QString>("asked");
+        QTest::addColumn<bool>("opens");
+        QTest::newRow("shared held, exclusive asked") << "shared"
+                                                      << "exclusive" << false;
+        QTest::newRow("shared held, shared asked") << "shared"
+                                                   << "shared" << true;
+        QTest::newRow("exclusive held, exclusive asked") << "exclusive"
+                                                         << "exclusive" << false;
+        QTest::newRow("exclusive held, shared asked") << "exclusive"
+                                                      << "shared" << false;
+    }
+
+    void secondProcessLocks() {
+        QFETCH(QString, held);
+        QFETCH(QString, asked);
+        QFETCH(bool, opens);
+        const QString path = file(QStringLiteral("locked.dbf"));
+        if (!QFileInfo::exists(path))
+            fillTable(path, 2);
+        {
+            const DbfFile holder = DbfFile::open(
+                path, held == u"shared" ? DbfFile::Access::Shared : DbfFile::Access::Exclusive);
+            const ChildResult child = runChild({QStringLiteral("--open"), path, asked});
+            QVERIFY(!child.crashed);
+            QCOMPARE(child.exitCode, opens ? 0 : 1);
+            if (!opens) {
+                QVERIFY2(child.output.contains(path), qPrintable(child.output));
+                QVERIFY2(child.output.contains(QStringLiteral("alt program")),
+                         qPrintable(child.output));
+            }
+        }
+        QCOMPARE(runChild({QStringLiteral("--open"), path, asked}).exitCode, 0);
+    }
+
+    void crashDuringPackLeavesOneWholeTable() {
+        const QString path = file(QStringLiteral("crash.dbf"));
+        const int count = 6000; // about 2.5 MB: the pack writes it in more than one block
+        fillTable(path, count);
+        const QByteArray original = readAll(path);
+        const QByteArray packed = packedBytes(original, 417, 425);
+
+        int stop = 1;
+        for (;; ++stop) {
+            QFile::remove(path);
+            writeAll(path, original);
+            const ChildResult child =
+                runChild({QStringLiteral("--pack-until"), path, QString::number(stop)});
+            const QByteArray after = readAll(path);
+            {
+                const DbfFile table = DbfFile::open(path, DbfFile::Access::Shared);
+                QVERIFY2(after == original || after == packed,
+                         qPrintable(QStringLiteral("stopped at step %1").arg(stop)));
+                QCOMPARE(table.recordCount(),
+                         after == original ? quint32(count) : quint32(count - count / 3));
+            }
+            if (!child.crashed) {
+                QCOMPARE(child.exitCode, 0);
+                QCOMPARE(after, packed);
+                break;
+            }
+            // The next pack clears what the stopped one left behind.
+            DbfFile table = DbfFile::open(path, DbfFile::Access::Exclusive);
+            table.pack();
+            QCOMPARE(readAll(path), packed);
+            QVERIFY(!QFileInfo::exists(path + QStringLiteral(".pack")));
+        }
+        QVERIFY2(stop >= 5, "the pack passed fewer steps than it has");
+    }
+
+    void damagedFilesAreRefusedUntouched_data() {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("reason");
+
+        // Two fields (C5, N3,0), two records: header 97 bytes, records 9 bytes.
+        QByteArray good(32, '\0');
+        good[0] = '\x03';
+        good[4] = 2;
+        good[8] = 97;
+        good[10] = 9;
+        good[29] = '\xC8';
+        QByteArray first(32, '\0');
+        first.replace(0, 4, "NUME");
+        first[11] = 'C';
+        first[16] = 5;
+        QByteArray second(32, '\0');
+        second.replace(0, 2, "NR");
+        second[11] = 'N';
+        second[16] = 3;
+        good += first + second + '\x0D' + " ANA    1 ION   22" + '\x1A';
+
+        const auto with = [&](int at, char value) {
+            QByteArray bytes = good;
+            bytes[at] = value;
+            return bytes;
+        };
+        QTest::newRow("empty file") << QByteArray() << "fisierul este gol";
+        QTest::newRow("truncated header") << good.left(20) << "antetul este trunchiat";
+        QTest::newRow("truncated descriptors") << good.left(70) << "antetul este trunchiat";
+        QTest::newRow("record count past the end")
+            << with(4, 3) << "antetul numara 3 inregistrari, dar fisierul cuprinde doar 2";
+        QTest::newRow("header length too long") << with(8, 97 + 32) << "lungimea antetului (129";
+        QTest::newRow("header length too short") << with(8, 65) << "lungimea antetului (65";
+        QTest::newRow("record length wrong") << with(10, 10) << "lungimea inregistrarii (10";
+        QTest::newRow("field of unknown type") << with(32 + 32 + 11, 'X') << "tipul 'X'";
+        QTest::newRow("date field of wrong length")
+            << with(32 + 32 + 11, 'D') << "campul NR de tip 'D' are lungimea 3";
+        QTest::newRow("character field of length zero") << [&] {
+            QByteArray bytes = with(32 + 16, 0);
+            bytes[10] = 4;
+            return bytes;
+        }() << "campul NUME de tip 'C' are lungimea 0";
+        QTest::newRow("not a dBase file")
+            << QByteArray("Acesta este un document text, nu o tabela.\n").repeated(4)
+            << "nu este un fisier dBase";
+        QTest::newRow("no terminator") << with(96, ' ') << "lungimea antetului (97";
+    }
+
+    void damagedFilesAreRefusedUntouched() {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, reason);
+        const QString path = file(QStringLiteral("damaged.dbf"));
+        writeAll(path, bytes);
+        for (const auto access : {DbfFile::Access::Shared, DbfFile::Access::Exclusive}) {
+            try {
+                DbfFile table = DbfFile::open(path, access);
+                QFAIL("a damaged file opened");
+            } catch (const StoreError& error) {
+                QVERIFY2(error.message().contains(QLatin1Char('"') + path + QLatin1Char('"')),
+                         qPrintable(error.message()));
+                QVERIFY2(error.message().contains(reason), qPrintable(error.message()));
+            }
+            QCOMPARE(readAll(path), bytes);
+        }
+    }
+
+    void toleratedOddities_data() {
+        QTest::addColumn<QByteArray>("tail");
+        QTest::addColumn<char>("version");
+        QTest::newRow("no end-of-file byte") << QByteArray() << '\x03';
+        QTest::newRow("junk after the records") << QByteArray("\x1A\x00junk", 6) << '\x03';
+        QTest::newRow("dBase III with memo flag") << QByteArray("\x1A") << '\x83';
+    }
+
+    void toleratedOddities() {
+        QFETCH(QByteArray, tail);
+        QFETCH(char, version);
+        const QString path = file(QStringLiteral("odd.dbf"));
+        QFile::remove(path);
+        fillTable(path, 3);
+        QByteArray bytes = readAll(path);
+        bytes.chop(1);
+        bytes[0] = version;
+        writeAll(path, bytes + tail);
+        DbfFile table = DbfFile::open(path, DbfFile::Access::Shared);
+        QCOMPARE(table.recordCount(), 3u);
+        QCOMPARE(fieldcodec::displayText(table.fields()[0], table.readRecord(2).constData()),
+                 QStringLiteral("2"));
+        table.appendRecord(table.readRecord(0));
+        const DbfFile again = DbfFile::open(path, DbfFile::Access::Shared);
+        QCOMPARE(again.recordCount(), 4u);
+        QCOMPARE(again.readRecord(3), again.readRecord(0));
+    }
+
+    void displayTexts_data() {
+        QTest::addColumn<char>("type");
+        QTest::addColumn<int>("length");
+        QTest::addColumn<int>("decimals");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("null");
+        QTest::newRow("text padded") << 'C' << 7 << 0
+                                     << QByteArray("\xAA"
+                                                   "ERB   ")
+                                     << "ŞERB" << false;
+        QTest::newRow("text keeps its left blanks")
+            << 'C' << 5 << 0 << QByteArray(" A B ") << " A B" << false;
+        QTest::newRow("text blank") << 'C' << 3 << 0 << QByteArray("   ") << "" << true;
+        QTest::newRow("text padded with NULs")
+            << 'C' << 4 << 0 << QByteArray("AB\0\0", 4) << "AB" << false;
+        QTest::newRow("whole number")
+            << 'N' << 10 << 0 << QByteArray("        42") << "42" << false;
+        QTest::newRow("negative number") << 'N' << 5 << 0 << QByteArray("  -17") << "-17" << false;
+        QTest::newRow("number with decimals")
+            << 'N' << 8 << 2 << QByteArray("   12.50") << "12.50" << false;
+        QTest::newRow("number with leading zeros")
+            << 'N' << 5 << 0 << QByteArray("00042") << "42" << false;
+        QTest::newRow("number blank") << 'N' << 4 << 0 << QByteArray("    ") << "" << true;
+        QTest::newRow("float") << 'F' << 10 << 3 << QByteArray("     3.250") << "3.250" << false;
+        QTest::newRow("date") << 'D' << 8 << 0 << QByteArray("20240229") << "29.02.2024" << false;
+        QTest::newRow("date blank") << 'D' << 8 << 0 << QByteArray("        ") << "" << true;
+        QTest::newRow("date that does not exist")
+            << 'D' << 8 << 0 << QByteArray("20230229") << "" << false;
+        QTest::newRow("date of zeros") << 'D' << 8 << 0 << QByteArray("00000000") << "" << false;
+        QTest::newRow("logical true") << 'L' << 1 << 0 << QByteArray("t") << "T" << false;
+        QTest::newRow("logical no") << 'L' << 1 << 0 << QByteArray("N") << "F" << false;
+        QTest::newRow("logical unknown") << 'L' << 1 << 0 << QByteArray("?") << "" << false;
+    }
+
+    void displayTexts() {
+        QFETCH(char, type);
+        QFETCH(int, length);
+        QFETCH(int, decimals);
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, text);
+        QFETCH(bool, null);
+        const FieldDescriptor field{QStringLiteral("X"), FieldType(type), length, decimals, 3};
+        const QByteArray record = "*ab" + bytes + "zz";
+        QCOMPARE(fieldcodec::displayText(field, record.constData()), text);
+        QCOMPARE(fieldcodec::isNull(field, record.constData()), null);
+    }
+
+    void writtenFields_data() {
+        QTest::addColumn<char>("type");
+        QTest::addColumn<int>("length");
+        QTest::addColumn<int>("decimals");
+        QTest::addColumn<QVariant>("value");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::newRow("text") << 'C' << 6 << 0 << QVariant(QStringLiteral("ŢARĂ"))
+                              << QByteArray("\xDE"
+                                            "AR\xC3  ");
+        QTest::newRow("comma-below letters")
+            << 'C' << 2 << 0 << QVariant(QStringLiteral("Șț")) << QByteArray("\xAA\xFE");
+        QTest::newRow("text that just fits")
+            << 'C' << 3 << 0 << QVariant(QStringLiteral("ĂÎÂ")) << QByteArray("\xC3\xCE\xC2");
+        QTest::newRow("empty text") << 'C' << 3 << 0 << QVariant(QString()) << QByteArray("   ");
+        QTest::newRow("whole number")
+            << 'N' << 10 << 0 << QVariant(1234.0) << QByteArray("      1234");
+        QTest::newRow("decimals") << 'N' << 8 << 2 << QVariant(-3.5) << QByteArray("   -3.50");
+        QTest::newRow("negative zero") << 'N' << 5 << 1 << QVariant(-0.01) << QByteArray("  0.0");
+        QTest::newRow("number that just fits")
+            << 'N' << 3 << 0 << QVariant(999.0) << QByteArray("999");
+        QTest::newRow("number text")
+            << 'N' << 6 << 1 << QVariant(QStringLiteral(" 2.25 ")) << QByteArray("   2.2");
+        QTest::newRow("date") << 'D' << 8 << 0 << QVariant(QDate(2001, 9, 1))
+                              << QByteArray("20010901");
+        QTest::newRow("date before the year 1000")
+            << 'D' << 8 << 0 << QVariant(QDate(999, 12, 31)) << QByteArray("09991231");
+        QTest::newRow("null date") << 'D' << 8 << 0 << QVariant(QDate()) << QByteArray("        ");
+        QTest::newRow("date text")
+            << 'D' << 8 << 0 << QVariant(QStringLiteral("05.11.1975")) << QByteArray("19751105");
+    }
+
+    void writtenFields() {
+        QFETCH(char, type);
+        QFETCH(int, length);
+        QFETCH(int, decimals);
+        QFETCH(QVariant, value);
+        QFETCH(QByteArray, bytes);
+        const FieldDescriptor field{QStringLiteral("X"), FieldType(type), length, decimals, 2};
+        QByteArray record = "*<" + QByteArray(length, '?') + ">";
+        if (value.typeId() == QMetaType::Double)
+            fieldcodec::writeNumber(field, value.toDouble(), record.data());
+        else if (value.typeId() == QMetaType::QDate)
+            fieldcodec::writeDate(field, value.toDate(), record.data());
+        else
+            fieldcodec::writeText(field, value.toString(), record.data());
+        QCOMPARE(record, "*<" + bytes + ">");
+    }
+
+    void refusedValues_data() {
+        QTest::addColumn<char>("type");
+        QTest::addColumn<int>("length");
+        QTest::addColumn<int>("decimals");
+        QTest::addColumn<QVariant>("value");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("text too long")
+            << 'C' << 5 << 0 << QVariant(QStringLiteral("ŞERBĂN"))
+            << "Valoarea \"ŞERBĂN\" este prea lunga pentru coloana NUMEP: are 6 caractere, "
+               "incap cel mult 5.";
+        QTest::newRow("character outside the code page")
+            << 'C' << 20 << 0 << QVariant(QStringLiteral("MÜLLER ŁÓDŹ ÅSA"))
+            << "Valoarea \"MÜLLER ŁÓDŹ ÅSA\" a coloanei NUMEP contine caracterul \"Å\" (U+00C5)";
+        QTest::newRow("character beyond the plane")
+            << 'C' << 20 << 0 << QVariant(QStringLiteral("ANA \U0001F600"))
+            << "contine caracterul \"\U0001F600\" (U+1F600)";
+        QTest::newRow("number too wide")
+            << 'N' << 4 << 1 << QVariant(123.0)
+            << "Numarul 123.0 nu incape in coloana NUMEP: are 5 caractere, incap cel mult 4.";
+        QTest::newRow("number that is not a number")
+            << 'N' << 4 << 0 << QVariant(std::numeric_limits<double>::quiet_NaN())
+            << "Coloana NUMEP nu poate primi valoarea nan.";
+        QTest::newRow("text that is not a number")
+            << 'N' << 4 << 0 << QVariant(QStringLiteral("12a"))
+            << "Valoarea \"12a\" a coloanei NUMEP nu este un numar.";
+        QTest::newRow("text that is not a date")
+            << 'D' << 8 << 0 << QVariant(QStringLiteral("31.02.2020"))
+            << "Valoarea \"31.02.2020\" a coloanei NUMEP nu este o data in formatul dd.MM.yyyy.";
+        QTest::newRow("number into a date")
+            << 'D' << 8 << 0 << QVariant(5.0)
+            << "Valoarea \"5\" nu poate fi scrisa in coloana NUMEP, care primeste date "
+               "calendaristice.";
+    }
+
+    void refusedValues() {
+        QFETCH(char, type);
+        QFETCH(int, length);
+        QFETCH(int, decimals);
+        QFETCH(QVariant, value);
+        QFETCH(QString, message);
+        const FieldDescriptor field{QStringLiteral("NUMEP"), FieldType(type), length, decimals, 1};
+        const QByteArray before = "*" + QByteArray(length, '?');
+        QByteArray record = before;
+        try {
+            if (value.typeId() == QMetaType::Double)
+                fieldcodec::writeNumber(field, value.toDouble(), record.data());
+            else
+                fieldcodec::writeText(field, value.toString(), record.data());
+            QFAIL("the value was written");
+        } catch (const StoreError& error) {
+            QVERIFY2(error.message().startsWith(message) || error.message().contains(message),
+                     qPrintable(error.message()));
+        }
+        QCOMPARE(record, before);
+    }
+
+    void otherProgramsReadOurTable() {
+        if (!pythonHas("dbfread") || !pythonHas("dbf"))
+            QSKIP("needs /usr/bin/python3 with the Debian modules python3-dbfread and python3-dbf");
+        const QString path = file(QStringLiteral("ours.dbf"));
+        DbfFile::create(path, personFields());
+        {
+            DbfFile table = DbfFile::open(path, DbfFile::Access::Shared);
+            table.appendRecord(personRecord(table, {12, QStringLiteral("ŞTEFĂNESCU ÎON ŢUŢU"),
+                                                    QStringLiteral("BÂRLAD"), QDate(1931, 12, 31),
+                                                    QDate(2020, 2, 29)}));
+            table.appendRecord(personRecord(
+                table, {3, QStringLiteral("ANA"), QStringLiteral("IAŞI"), QDate(2000, 1, 1), {}}));
+        }
+        // Both readers pick the code page from the language driver byte.
+        const QString script = QStringLiteral(R"(
+import sys, json, dbfread, dbf
+rows = [dict(IDOM=r['IDOM'], NUMEP=r['NUMEP'], LOCALIT=r['LOCALIT'],
+             DATAN=str(r['DATAN']), DATAD=r['DATAD'] and str(r['DATAD']))
+        for r in dbfread.DBF(sys.argv[1])]
+t = dbf.Table(sys.argv[1]); t.open(dbf.READ_ONLY)
+other = [dict(IDOM=int(r['idom']), NUMEP=r['numep'].rstrip(), LOCALIT=r['localit'].rstrip(),
+              DATAN=str(r['datan']), DATAD=r['datad'] and str(r['datad']) or None)
+         for r in t]
+t.close()
+print(json.dumps([rows, other, t.codepage.name]))
+)");
+        QProcess process;
+        process.start(python(), {QStringLiteral("-c"), script, path});
+        QVERIFY(process.waitForFinished(120000));
+        QVERIFY2(process.exitCode() == 0, process.readAllStandardError().constData());
+        const QJsonArray result = QJsonDocument::fromJson(process.readAllStandardOutput()).array();
+        const QJsonArray expected = QJsonDocument::fromJson(R"([
+            {"IDOM": 12, "NUMEP": "ŞTEFĂNESCU ÎON ŢUŢU", "LOCALIT": "BÂRLAD",
+             "DATAN": "1931-12-31", "DATAD": "2020-02-29"},
+            {"IDOM": 3, "NUMEP": "ANA", "LOCALIT": "IAŞI", "DATAN": "2000-01-01",
+             "DATAD": null}])")
+                                        .array();
+        QCOMPARE(result.at(0).toArray(), expected);
+        QCOMPARE(result.at(1).toArray(), expected);
+        QVERIFY2(result.at(2).toString().contains(QStringLiteral("cp1250")),
+                 qPrintable(result.at(2).toString()));
+    }
+
+    void weReadAnotherProgramsTable() {
+        if (!pythonHas("dbf"))
+            QSKIP("needs /usr/bin/python3 with the Debian module python3-dbf");
+        const QString path = file(QStringLiteral("theirs.dbf"));
+        const QString script = QStringLiteral(R"(
+import sys, datetime, dbf
+t = dbf.Table(sys.argv[1], 'NUMEP C(30); VARSTA N(5,0); SUMA F(10,2); VIU L; DATAN D',
+              dbf_type='db3', codepage='cp1250')
+t.open(dbf.READ_WRITE)
+t.append(('ŞTEFĂNESCU ÎON ţâ', 42, 12.5, True, datetime.date(1980, 3, 15)))
+t.append(('ANA', None, None, False, None))
+t.close()
+)");
+        QProcess process;
+        process.start(python(), {QStringLiteral("-c"), script, path});
+        QVERIFY(process.waitForFinished(120000));
+        QVERIFY2(process.exitCode() == 0, process.readAllStandardError().constData());
+
+        const DbfFile table = DbfFile::open(path, DbfFile::Access::Shared);
+        QCOMPARE(table.languageDriver(), 0xC8);
+        QCOMPARE(table.recordCount(), 2u);
+        QStringList rows;
+        table.forEachRecord([&](std::uint32_t, const char* record) {
+            QStringList cells;
+            for (const FieldDescriptor& field : table.fields())
+                cells << fieldcodec::displayText(field, record);
+            rows << cells.join(u'|');
+        });
+        QCOMPARE(rows, QStringList({QStringLiteral("ŞTEFĂNESCU ÎON ţâ|42|12.50|T|15.03.1980"),
+                                    QStringLiteral("ANA|||F|")}));
+        const auto& f = table.fields();
+        const QByteArray first = table.readRecord(0);
+        QCOMPARE(fieldcodec::date(f[4], first.constData()), std::optional(QDate(1980, 3, 15)));
+        QCOMPARE(fieldcodec::number(f[2], first.constData()), std::optional(12.5));
+    }
+};
+
+namespace {
+
+// The second process of the lock and crash tests: this binary run with one of these arguments.
+int childMain(const QStringList& args) {
+    try {
+        if (args.size() == 4 && args[1] == u"--open") {
+            const DbfFile table =
+                DbfFile::open(args[2], args[3] == u"shared" ? DbfFile::Access::Shared
+                                                            : DbfFile::Access::Exclusive);
+            std::puts("opened");
+            return 0;
+        }
+        if (args.size() == 4 && args[1] == u"--pack-until") {
+            static int remaining = args[3].toInt();
+            testing::packStepHook = [](testing::PackStep) {
+                if (--remaining == 0)
+                    std::raise(SIGKILL);
+            };
+            DbfFile table = DbfFile::open(args[2], DbfFile::Access::Exclusive);
+            table.pack();
+            return 0;
+        }
+    } catch (const StoreError& error) {
+        std::puts(error.what());
+        return 1;
+    }
+    return 2;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc > 1 && argv[1][0] == '-' && argv[1][1] == '-') {
+        QCoreApplication app(argc, argv);
+        return childMain(app.arguments());
+    }
+    QCoreApplication app(argc, argv);
+    TestDbfFile test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_dbffile.moc"
