@@ -15,7 +15,7 @@ constexpr qint64 flagOffset = 28;
 // False when the file cannot be opened for reading and writing.
 bool clearFlag(const QString& tableFile) {
     QFile file(tableFile);
-    if (!file.open(QIODevice::ReadWrite))
+    if (!file.open(QIODevice::ReadWrite | QIODevice::ExistingOnly))
         return false;
     if (file.size() <= flagOffset)
         return true;

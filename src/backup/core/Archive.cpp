@@ -1,0 +1,388 @@
+#include "backup/core/Archive.h"
+
+#include "platform/CodePage.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QSet>
+
+#include <zlib.h>
+
+#include <array>
+#include <climits>
+#include <cstring>
+
+namespace norvix::backup {
+
+namespace {
+
+constexpr qint64 chunkSize = 256 * 1024;
+// Pending events also run within a large file, so that a long table keeps the windows painted.
+constexpr qint64 pumpEvery = 8 * 1024 * 1024;
+// No file system keeps longer names; a longer NameLength is damage, not a name.
+constexpr qint32 maxNameLength = 255;
+// NameLength, a one-byte name, FileSize, the zlib header and its Adler-32.
+constexpr qint64 minEntrySize = 4 + 1 + 4 + 2 + 4;
+
+QString native(const QString& path) {
+    return QDir::toNativeSeparators(path);
+}
+
+void putInt32(char* to, qint32 value) {
+    const auto bits = static_cast<quint32>(value);
+    for (int i = 0; i < 4; ++i)
+        to[i] = static_cast<char>((bits >> (8 * i)) & 0xFF);
+}
+
+qint32 getInt32(const char* from) {
+    quint32 bits = 0;
+    for (int i = 0; i < 4; ++i)
+        bits |= quint32(static_cast<unsigned char>(from[i])) << (8 * i);
+    return static_cast<qint32>(bits);
+}
+
+class Deflater {
+public:
+    Deflater() {
+        if (deflateInit(&stream_, Z_BEST_COMPRESSION) != Z_OK)
+            throw ArchiveError(QStringLiteral("Nu pot porni compresia."));
+    }
+    ~Deflater() { deflateEnd(&stream_); }
+    Deflater(const Deflater&) = delete;
+    Deflater& operator=(const Deflater&) = delete;
+    z_stream* operator->() { return &stream_; }
+    z_stream* get() { return &stream_; }
+
+private:
+    z_stream stream_{};
+};
+
+class Inflater {
+public:
+    Inflater() {
+        if (inflateInit(&stream_) != Z_OK)
+            throw ArchiveError(QStringLiteral("Nu pot porni decompresia."));
+    }
+    ~Inflater() { inflateEnd(&stream_); }
+    Inflater(const Inflater&) = delete;
+    Inflater& operator=(const Inflater&) = delete;
+    z_stream* operator->() { return &stream_; }
+    z_stream* get() { return &stream_; }
+
+private:
+    z_stream stream_{};
+};
+
+void writeAll(QSaveFile& out, const char* data, qint64 size, const QString& archivePath) {
+    if (out.write(data, size) != size)
+        throw ArchiveError(QStringLiteral("Nu pot scrie arhiva %1: %2")
+                               .arg(native(archivePath), out.errorString()));
+}
+
+void compressFile(QFile& in, qint64 size, QSaveFile& out, const QString& archivePath,
+                  const Progress& progress) {
+    Deflater deflater;
+    std::unique_ptr<char[]> input(new char[chunkSize]);
+    std::unique_ptr<char[]> output(new char[chunkSize]);
+    qint64 left = size;
+    qint64 sincePump = 0;
+    int flush = Z_NO_FLUSH;
+    do {
+        const qint64 wanted = qMin(left, chunkSize);
+        const qint64 got = in.read(input.get(), wanted);
+        if (got != wanted)
+            throw ArchiveError(QStringLiteral("Nu pot citi fisierul %1: %2")
+                                   .arg(native(in.fileName()),
+                                        got < 0 ? in.errorString()
+                                                : QStringLiteral("s-a scurtat in timpul citirii")));
+        left -= got;
+        flush = left == 0 ? Z_FINISH : Z_NO_FLUSH;
+        deflater->next_in = reinterpret_cast<Bytef*>(input.get());
+        deflater->avail_in = static_cast<uInt>(got);
+        do {
+            deflater->next_out = reinterpret_cast<Bytef*>(output.get());
+            deflater->avail_out = static_cast<uInt>(chunkSize);
+            const int result = deflate(deflater.get(), flush);
+            if (result == Z_STREAM_ERROR)
+                throw ArchiveError(QStringLiteral("Eroare de compresie la fisierul %1.")
+                                       .arg(native(in.fileName())));
+            writeAll(out, output.get(), chunkSize - deflater->avail_out, archivePath);
+        } while (deflater->avail_out == 0);
+        sincePump += got;
+        if (sincePump >= pumpEvery) {
+            sincePump = 0;
+            progress.events();
+        }
+    } while (flush != Z_FINISH);
+}
+
+} // namespace
+
+bool isPlainFileName(const QString& name) {
+    if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String(".."))
+        return false;
+    for (const QChar c : name) {
+        if (c.unicode() < 0x20 || c == QLatin1Char('/') || c == QLatin1Char('\\') ||
+            c == QLatin1Char(':'))
+            return false;
+    }
+    return true;
+}
+
+std::optional<QStringList> listFiles(const QString& folder, const Progress& progress) {
+    const QDir dir(folder);
+    if (!dir.exists())
+        return std::nullopt;
+    const QFileInfoList entries =
+        dir.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                          QDir::Name | QDir::IgnoreCase);
+    QStringList files;
+    for (const QFileInfo& entry : entries) {
+        if (entry.isDir())
+            continue;
+        QFile file(entry.filePath());
+        if (!file.open(QIODevice::ReadWrite | QIODevice::ExistingOnly))
+            return std::nullopt;
+        const QString name = entry.fileName();
+        if (!isPlainFileName(name) || codepage::firstUnencodable(name) >= 0)
+            return std::nullopt;
+        if (entry.isFile() && file.size() > 0)
+            files << dir.filePath(name);
+        file.close();
+        progress.events();
+    }
+    if (files.isEmpty())
+        return std::nullopt;
+    return files;
+}
+
+void writeArchive(const QString& archivePath, const QStringList& files, const Progress& progress) {
+    QSaveFile out(archivePath);
+    if (!out.open(QIODevice::WriteOnly))
+        throw ArchiveError(QStringLiteral("Nu pot crea arhiva %1: %2")
+                               .arg(native(archivePath), out.errorString()));
+    if (files.size() > INT_MAX)
+        throw ArchiveError(
+            QStringLiteral("Prea multe fisiere pentru arhiva %1.").arg(native(archivePath)));
+    const int count = static_cast<int>(files.size());
+    progress.top(count);
+    char field[4];
+    putInt32(field, count);
+    writeAll(out, field, 4, archivePath);
+
+    for (int i = 0; i < count; ++i) {
+        QFile in(files[i]);
+        if (!in.open(QIODevice::ReadOnly))
+            throw ArchiveError(QStringLiteral("Nu pot deschide fisierul %1: %2")
+                                   .arg(native(files[i]), in.errorString()));
+        progress.position(i);
+        progress.events();
+
+        const QString name = QFileInfo(files[i]).fileName();
+        if (!isPlainFileName(name) || codepage::firstUnencodable(name) >= 0)
+            throw ArchiveError(
+                QStringLiteral("Numele fisierului %1 nu poate fi arhivat.").arg(native(files[i])));
+        const QByteArray encoded = codepage::encode(name);
+        const qint64 size = in.size();
+        if (size < 1 || size > INT_MAX)
+            throw ArchiveError(QStringLiteral("Fisierul %1 nu poate fi arhivat: are %2 octeti.")
+                                   .arg(native(files[i]))
+                                   .arg(size));
+        putInt32(field, static_cast<qint32>(encoded.size()));
+        writeAll(out, field, 4, archivePath);
+        writeAll(out, encoded.constData(), encoded.size(), archivePath);
+        putInt32(field, static_cast<qint32>(size));
+        writeAll(out, field, 4, archivePath);
+
+        compressFile(in, size, out, archivePath, progress);
+        progress.events();
+    }
+    if (!out.commit())
+        throw ArchiveError(QStringLiteral("Nu pot scrie arhiva %1: %2")
+                               .arg(native(archivePath), out.errorString()));
+}
+
+struct ArchiveReader::Impl {
+    QString path;
+    QFile file;
+    qint64 fileSize = 0;
+    qint64 taken = 0; // bytes of the archive consumed by the parser
+    std::unique_ptr<char[]> buffer{new char[chunkSize]};
+    qint64 bufferStart = 0; // parser position within the buffer
+    qint64 bufferEnd = 0;
+    int count = 0;
+    int index = 0; // entries whose header has been read
+    qint64 entrySize = 0;
+    bool pending = false; // a header read, its data not yet
+    QSet<QString> names;
+
+    qint64 left() const { return fileSize - taken; }
+
+    [[noreturn]] void fail(const QString& why) const {
+        if (index > 0)
+            throw ArchiveError(QStringLiteral("Arhiva %1 este deteriorata (fisierul %2 din %3): %4")
+                                   .arg(native(path))
+                                   .arg(index)
+                                   .arg(count)
+                                   .arg(why));
+        throw ArchiveError(QStringLiteral("Arhiva %1 este deteriorata: %2").arg(native(path), why));
+    }
+
+    // Refills the buffer when the parser has used it all; false at the end of the archive.
+    bool fill() {
+        if (bufferStart < bufferEnd)
+            return true;
+        if (left() <= 0)
+            return false;
+        const qint64 got = file.read(buffer.get(), qMin(chunkSize, left()));
+        if (got <= 0)
+            fail(QStringLiteral("nu pot citi: %1").arg(file.errorString()));
+        bufferStart = 0;
+        bufferEnd = got;
+        return true;
+    }
+
+    void take(char* to, qint64 size, const char* field) {
+        if (size > left())
+            fail(QStringLiteral("%1 trece de sfarsitul arhivei").arg(QLatin1String(field)));
+        while (size > 0) {
+            if (!fill())
+                fail(QStringLiteral("%1 trece de sfarsitul arhivei").arg(QLatin1String(field)));
+            const qint64 part = qMin(size, bufferEnd - bufferStart);
+            std::memcpy(to, buffer.get() + bufferStart, static_cast<size_t>(part));
+            to += part;
+            size -= part;
+            bufferStart += part;
+            taken += part;
+        }
+    }
+
+    qint32 takeInt32(const char* field) {
+        char bytes[4];
+        take(bytes, 4, field);
+        return getInt32(bytes);
+    }
+};
+
+ArchiveReader::ArchiveReader(const QString& archivePath)
+    : d(std::make_unique<Impl>()) {
+    d->path = archivePath;
+    d->file.setFileName(archivePath);
+    if (!d->file.open(QIODevice::ReadOnly))
+        throw ArchiveError(QStringLiteral("Nu pot deschide arhiva %1: %2")
+                               .arg(native(archivePath), d->file.errorString()));
+    d->fileSize = d->file.size();
+    const qint32 count = d->takeInt32("numarul de fisiere");
+    if (count <= 0)
+        d->fail(QStringLiteral("numarul de fisiere este %1").arg(count));
+    if (count > d->left() / minEntrySize)
+        d->fail(QStringLiteral("numarul de fisiere (%1) trece de sfarsitul arhivei").arg(count));
+    d->count = count;
+}
+
+ArchiveReader::~ArchiveReader() = default;
+
+int ArchiveReader::fileCount() const {
+    return d->count;
+}
+
+std::optional<ArchiveEntry> ArchiveReader::next() {
+    if (d->pending)
+        extract(nullptr);
+    if (d->index == d->count) {
+        if (d->left() > 0)
+            d->fail(QStringLiteral("%1 octeti in plus dupa ultimul fisier").arg(d->left()));
+        return std::nullopt;
+    }
+    ++d->index;
+    const qint32 nameLength = d->takeInt32("lungimea numelui");
+    if (nameLength <= 0 || nameLength > maxNameLength)
+        d->fail(QStringLiteral("lungimea numelui este %1").arg(nameLength));
+    if (nameLength > d->left())
+        d->fail(QStringLiteral("numele trece de sfarsitul arhivei"));
+    std::array<char, maxNameLength> bytes{};
+    d->take(bytes.data(), nameLength, "numele");
+    const QString name = codepage::decode(QByteArrayView(bytes.data(), nameLength));
+    if (!isPlainFileName(name))
+        d->fail(QStringLiteral("numele \"%1\" nu este un nume de fisier").arg(name));
+    if (d->names.contains(name))
+        d->fail(QStringLiteral("numele \"%1\" apare de doua ori").arg(name));
+    d->names.insert(name);
+    const qint32 size = d->takeInt32("marimea fisierului");
+    if (size <= 0)
+        d->fail(QStringLiteral("marimea fisierului %1 este %2").arg(name).arg(size));
+    d->entrySize = size;
+    d->pending = true;
+    return ArchiveEntry{name, size};
+}
+
+void ArchiveReader::extract(QIODevice* out, const Progress& progress) {
+    if (!d->pending)
+        return;
+    d->pending = false;
+    Inflater inflater;
+    std::unique_ptr<char[]> output(new char[chunkSize]);
+    qint64 written = 0;
+    qint64 sincePump = 0;
+    for (;;) {
+        d->fill();
+        const auto available = static_cast<uInt>(d->bufferEnd - d->bufferStart);
+        inflater->next_in = reinterpret_cast<Bytef*>(d->buffer.get() + d->bufferStart);
+        inflater->avail_in = available;
+        inflater->next_out = reinterpret_cast<Bytef*>(output.get());
+        inflater->avail_out = static_cast<uInt>(chunkSize);
+        const int result = inflate(inflater.get(), Z_NO_FLUSH);
+        const qint64 used = available - inflater->avail_in;
+        d->bufferStart += used;
+        d->taken += used;
+        const qint64 produced = chunkSize - inflater->avail_out;
+        if (produced > d->entrySize - written)
+            d->fail(QStringLiteral("datele dau mai mult de %1 octeti").arg(d->entrySize));
+        if (out != nullptr && produced > 0 && out->write(output.get(), produced) != produced) {
+            const auto* file = qobject_cast<QFileDevice*>(out);
+            throw ArchiveError(
+                QStringLiteral("Nu pot scrie fisierul %1: %2")
+                    .arg(file ? native(file->fileName()) : QString(), out->errorString()));
+        }
+        written += produced;
+        sincePump += produced;
+        if (sincePump >= pumpEvery) {
+            sincePump = 0;
+            progress.events();
+        }
+        if (result == Z_STREAM_END)
+            break;
+        if (result == Z_BUF_ERROR && d->left() == 0 && d->bufferStart == d->bufferEnd)
+            d->fail(QStringLiteral("datele se termina inainte de sfarsitul fluxului"));
+        if (result != Z_OK && result != Z_BUF_ERROR)
+            d->fail(QStringLiteral("date comprimate gresite (%1)")
+                        .arg(QString::fromLatin1(inflater->msg ? inflater->msg : "zlib")));
+    }
+    if (written != d->entrySize)
+        d->fail(QStringLiteral("datele dau %1 octeti in loc de %2").arg(written).arg(d->entrySize));
+}
+
+void extractArchive(const QString& archivePath, const QString& folder, const Progress& progress) {
+    ArchiveReader reader(archivePath);
+    progress.top(reader.fileCount());
+    const QDir target(folder);
+    for (int k = 1; k <= reader.fileCount(); ++k) {
+        progress.position(k);
+        progress.events();
+        const std::optional<ArchiveEntry> entry = reader.next();
+        QFile out(target.filePath(entry->name));
+        if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+            throw ArchiveError(QStringLiteral("Nu pot crea fisierul %1: %2")
+                                   .arg(native(out.fileName()), out.errorString()));
+        reader.extract(&out, progress);
+        if (!out.flush())
+            throw ArchiveError(QStringLiteral("Nu pot scrie fisierul %1: %2")
+                                   .arg(native(out.fileName()), out.errorString()));
+        out.close();
+    }
+    reader.next();
+}
+
+} // namespace norvix::backup

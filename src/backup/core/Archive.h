@@ -1,0 +1,105 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <exception>
+#include <functional>
+#include <memory>
+#include <optional>
+
+class QIODevice;
+
+// The backup archive: a 32-bit little-endian FileCount, then per file its NameLength, its name
+// in Windows-1250 without folder or terminator, its FileSize and one zlib stream (level 9,
+// default window and memory level) of its bytes. Files are compressed and inflated as streams
+// through fixed buffers, so a table of any size never sits whole in memory.
+namespace norvix::backup {
+
+class ArchiveError : public std::exception {
+public:
+    explicit ArchiveError(QString message)
+        : message_(std::move(message))
+        , utf8_(message_.toUtf8()) {}
+
+    const QString& message() const noexcept { return message_; }
+    const char* what() const noexcept override { return utf8_.constData(); }
+
+private:
+    QString message_;
+    QByteArray utf8_;
+};
+
+// What the progress window shows and when the windows may repaint. Every member may be empty.
+struct Progress {
+    std::function<void(int)> setTop;
+    std::function<void(int)> setPosition;
+    std::function<void()> pump; // lets pending window events run
+
+    void top(int value) const {
+        if (setTop)
+            setTop(value);
+    }
+    void position(int value) const {
+        if (setPosition)
+            setPosition(value);
+    }
+    void events() const {
+        if (pump)
+            pump();
+    }
+};
+
+struct ArchiveEntry {
+    QString name;
+    qint64 size = 0;
+};
+
+// A name an archive may hold: not empty, not "." or "..", without "/", "\", ":" (so no drive)
+// and without control characters, so that nothing is ever written outside the target folder.
+bool isPlainFileName(const QString& name);
+
+// The full paths of the non-empty files of `folder` (subfolders left out), in name order.
+// Nothing when the folder holds no such file, when one of its files cannot be opened for
+// reading and writing, or when a file's name could not come back from an archive under the
+// same name (not a plain name, or a letter Windows-1250 cannot hold).
+std::optional<QStringList> listFiles(const QString& folder, const Progress& progress = {});
+
+// Writes the archive `archivePath` of `files` (full paths, none empty). The archive is built
+// under a temporary name in the same folder, created exclusively, and takes its name only when
+// complete, replacing any file of that name; a failure leaves no archive behind. Throws
+// ArchiveError naming the file that failed.
+void writeArchive(const QString& archivePath, const QStringList& files,
+                  const Progress& progress = {});
+
+// Reads an archive entry by entry. Every length is checked against what is left of the archive
+// before it is used; an archive that is cut, damaged or followed by extra bytes throws
+// ArchiveError.
+class ArchiveReader {
+public:
+    explicit ArchiveReader(const QString& archivePath);
+    ~ArchiveReader();
+    ArchiveReader(const ArchiveReader&) = delete;
+    ArchiveReader& operator=(const ArchiveReader&) = delete;
+
+    int fileCount() const;
+
+    // The next entry's name and size; nothing once every entry has been read and the archive
+    // ends there. The entry before must have been extracted.
+    std::optional<ArchiveEntry> next();
+
+    // Inflates the current entry into `out` (null: only checked), failing on bad deflate data,
+    // a wrong Adler-32, or a stream that gives fewer or more bytes than the entry's size.
+    void extract(QIODevice* out, const Progress& progress = {});
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> d;
+};
+
+// Writes every entry of the archive as a new file into `folder` (which should be empty).
+// Throws ArchiveError at the first failure; files written until then stay.
+void extractArchive(const QString& archivePath, const QString& folder,
+                    const Progress& progress = {});
+
+} // namespace norvix::backup

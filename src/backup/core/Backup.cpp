@@ -1,0 +1,279 @@
+#include "backup/core/Backup.h"
+
+#include "store/ProductionIndex.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#ifdef Q_OS_UNIX
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
+namespace norvix::backup {
+
+namespace {
+
+constexpr int stagingFolders = 100;
+constexpr QFile::Permissions ownerOnly = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner;
+
+template <typename F> void call(const F& step) {
+    if (step)
+        step();
+}
+
+// Deletes a staging folder when the job leaves, however it leaves, then runs `after`.
+class StagingGuard {
+public:
+    explicit StagingGuard(QString folder)
+        : folder_(std::move(folder)) {}
+    ~StagingGuard() {
+        delDir(folder_);
+        call(after);
+    }
+    StagingGuard(const StagingGuard&) = delete;
+    StagingGuard& operator=(const StagingGuard&) = delete;
+
+    std::function<void()> after;
+
+private:
+    QString folder_;
+};
+
+// A folder that is ours alone: a real folder, not a link, owned by this user, and made
+// owner-only.
+bool isPrivateFolder(const QString& path) {
+#ifdef Q_OS_UNIX
+    struct stat status {};
+    const QByteArray native = QFile::encodeName(path);
+    if (lstat(native.constData(), &status) != 0 || !S_ISDIR(status.st_mode) ||
+        status.st_uid != geteuid())
+        return false;
+    if ((status.st_mode & 0077) != 0 && chmod(native.constData(), 0700) != 0)
+        return false;
+    return true;
+#else
+    return QFileInfo(path).isDir() && !QFileInfo(path).isSymLink();
+#endif
+}
+
+bool copyReplacing(const QString& from, const QString& to) {
+    QFile in(from);
+    if (!in.open(QIODevice::ReadOnly))
+        return false;
+    QSaveFile out(to);
+    if (!out.open(QIODevice::WriteOnly))
+        return false;
+    constexpr qint64 chunk = 1024 * 1024;
+    std::unique_ptr<char[]> buffer(new char[chunk]);
+    for (;;) {
+        const qint64 got = in.read(buffer.get(), chunk);
+        if (got < 0)
+            return false;
+        if (got == 0)
+            break;
+        if (out.write(buffer.get(), got) != got)
+            return false;
+    }
+    return out.commit();
+}
+
+QStringList filesOf(const QString& folder) {
+    return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System,
+                                  QDir::Name | QDir::IgnoreCase);
+}
+
+// Puts the staged files in place of the data folder's files. The previous files wait in a
+// private folder inside the data folder (same file system, so moving them is a rename) and
+// go back if any restored file cannot be put in place.
+bool replaceFiles(const QString& dataFolder, const QStringList& staged, QString* failure) {
+    const QDir data(dataFolder);
+    if (!QDir().mkpath(dataFolder)) {
+        *failure =
+            QStringLiteral("nu pot crea folderul %1").arg(QDir::toNativeSeparators(dataFolder));
+        return false;
+    }
+    QTemporaryDir aside(data.filePath(QStringLiteral(".restaurare-XXXXXX")));
+    if (!aside.isValid()) {
+        *failure = QStringLiteral("nu pot scrie in folderul %1: %2")
+                       .arg(QDir::toNativeSeparators(dataFolder), aside.errorString());
+        return false;
+    }
+    // Until the end, losing the folder would lose the previous data.
+    aside.setAutoRemove(false);
+    const QDir keep(aside.path());
+
+    QStringList moved;
+    // As when the folder is emptied: a file that cannot be moved is skipped.
+    for (const QString& name : filesOf(dataFolder)) {
+        if (QFile::rename(data.filePath(name), keep.filePath(name)))
+            moved << name;
+    }
+
+    QStringList placed;
+    for (const QString& from : staged) {
+        const QString name = QFileInfo(from).fileName();
+        if (!copyReplacing(from, data.filePath(name))) {
+            *failure = QStringLiteral("nu pot copia %1 in %2")
+                           .arg(name, QDir::toNativeSeparators(dataFolder));
+            bool restored = true;
+            for (const QString& done : placed)
+                restored = QFile::remove(data.filePath(done)) && restored;
+            for (const QString& back : moved)
+                restored = QFile::rename(keep.filePath(back), data.filePath(back)) && restored;
+            if (restored)
+                delDir(aside.path());
+            else
+                *failure += QStringLiteral("; fisierele de dinainte sunt in %1")
+                                .arg(QDir::toNativeSeparators(aside.path()));
+            return false;
+        }
+        placed << name;
+    }
+    golesteDir(aside.path());
+    delDir(aside.path());
+    return true;
+}
+
+} // namespace
+
+QString stagingRoot() {
+    QString base = QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
+    if (base.isEmpty())
+        return {};
+    // Without application names the cache location is everybody's; keep to a folder of ours.
+    if (base == QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation))
+        base += QStringLiteral("/Norvix");
+    if (!QDir().mkpath(base))
+        return {};
+    const QString root = base + QStringLiteral("/Temp");
+    QDir().mkdir(root, ownerOnly);
+    return isPrivateFolder(root) ? root : QString();
+}
+
+bool delDir(const QString& folder) {
+    const QFileInfo info(folder);
+    if (info.isSymLink() || (info.exists() && !info.isDir()))
+        QFile::remove(folder);
+    else if (info.exists())
+        QDir(folder).removeRecursively();
+    const QFileInfo after(folder);
+    return !after.exists() && !after.isSymLink();
+}
+
+void golesteDir(const QString& folder) {
+    const QDir dir(folder);
+    for (const QString& name : filesOf(folder))
+        QFile::remove(dir.filePath(name));
+}
+
+QString chooseStagingFolder(const QString& root, const FolderDeleter& deleteFolder) {
+    if (root.isEmpty() || !QDir().mkpath(root))
+        return {};
+    const QDir dir(root);
+    for (int n = 0; n < stagingFolders; ++n) {
+        const QString folder = dir.filePath(QStringLiteral("GMT%1").arg(n));
+        const QFileInfo info(folder);
+        if ((info.exists() || info.isSymLink()) && !deleteFolder(folder))
+            continue;
+        // Created here and now, so it cannot be a folder someone else prepared.
+        if (dir.mkdir(QStringLiteral("GMT%1").arg(n), ownerOnly))
+            return folder;
+    }
+    return {};
+}
+
+QString makeStagingCopy(const QString& source, const QString& root, const Progress& progress,
+                        const FolderDeleter& deleteFolder) {
+    const QString staging = chooseStagingFolder(root, deleteFolder);
+    if (staging.isEmpty())
+        return {};
+    const std::optional<QStringList> files = listFiles(source, progress);
+    if (!files) {
+        delDir(staging);
+        return {};
+    }
+    const QDir target(staging);
+    for (const QString& file : *files) {
+        const QString copy = target.filePath(QFileInfo(file).fileName());
+        // Writable, whatever the original's rights, so that the copy's index flag can be cleared.
+        if (!QFile::copy(file, copy) ||
+            !QFile::setPermissions(copy, QFile::ReadOwner | QFile::WriteOwner)) {
+            delDir(staging);
+            return {};
+        }
+        progress.events();
+    }
+    return staging;
+}
+
+SaveOutcome saveDataFolder(const QString& dataFolder, const QString& archivePath,
+                           const QString& root, const Progress& progress, const SaveSteps& steps) {
+    call(steps.preparing);
+    const QString staging = makeStagingCopy(dataFolder, root, progress);
+    if (steps.prepared)
+        steps.prepared(staging);
+    if (staging.isEmpty())
+        return SaveOutcome::NoStagingCopy;
+    StagingGuard guard(staging);
+
+    const std::optional<QStringList> copied = listFiles(staging, progress);
+    if (!copied)
+        return SaveOutcome::NothingListed;
+    for (const QString& file : *copied) {
+        if (QFileInfo(file).suffix().toUpper() == QLatin1String("DBF")) {
+            store::dropProductionIndex(file);
+            progress.events();
+        }
+    }
+
+    call(steps.compressing);
+    guard.after = steps.finished;
+    // The archive lists the copy again: the index files are gone from it now.
+    const std::optional<QStringList> files = listFiles(staging, progress);
+    if (!files)
+        return SaveOutcome::NothingListed;
+    writeArchive(archivePath, *files, progress);
+    return SaveOutcome::Saved;
+}
+
+RestoreOutcome restoreDataFolder(const QString& archivePath, const QString& dataFolder,
+                                 const QString& root, const Progress& progress,
+                                 const RestoreSteps& steps, QString* failure) {
+    QString reason;
+    if (failure == nullptr)
+        failure = &reason;
+    if (!QFileInfo::exists(archivePath))
+        return RestoreOutcome::ArchiveMissing;
+    const QString staging = chooseStagingFolder(root);
+    progress.events();
+    if (staging.isEmpty() || !QFileInfo(staging).isDir())
+        return RestoreOutcome::NoStagingFolder;
+    StagingGuard guard(staging);
+
+    call(steps.unpacking);
+    bool failed = false;
+    try {
+        extractArchive(archivePath, staging, progress);
+    } catch (const ArchiveError& error) {
+        failed = true;
+        *failure = error.message();
+    }
+    call(steps.unpacked);
+    if (failed)
+        return RestoreOutcome::Failed;
+
+    const std::optional<QStringList> files = listFiles(staging, progress);
+    if (!files) {
+        *failure = QStringLiteral("arhiva nu contine niciun fisier");
+        return RestoreOutcome::Failed;
+    }
+    return replaceFiles(dataFolder, *files, failure) ? RestoreOutcome::Restored
+                                                     : RestoreOutcome::Failed;
+}
+
+} // namespace norvix::backup

@@ -1,0 +1,81 @@
+#pragma once
+
+#include "backup/core/Archive.h"
+
+#include <QString>
+
+#include <functional>
+
+// Saving the data folder into an archive and putting an archive back in its place. Neither
+// direction works on the live folder directly: a save packs a staging copy, a restore unpacks
+// into a staging folder and replaces the data folder's files only from a fully read archive.
+namespace norvix::backup {
+
+// "Temp" in the program's own cache folder, created owner-only. Empty when it cannot be created
+// or is not a folder of this user's that nobody else can write.
+QString stagingRoot();
+
+// Deletes the folder (or a file standing at its path) with everything in it; true when nothing
+// is left at the path.
+bool delDir(const QString& folder);
+
+// Deletes every file of the folder, leaving its subfolders; a file that cannot be deleted is
+// skipped.
+void golesteDir(const QString& folder);
+
+using FolderDeleter = std::function<bool(const QString&)>;
+
+// The first of root/GMT0 ... root/GMT99 that is free or can be deleted, created owner-only;
+// empty when none can be had. Leftovers of an earlier run are deleted when their turn comes.
+QString chooseStagingFolder(const QString& root, const FolderDeleter& deleteFolder = delDir);
+
+// A fresh staging folder holding a copy of every non-empty file of `source`; empty when no
+// staging folder is free, the listing fails or a copy fails (the staging folder is then
+// deleted again).
+QString makeStagingCopy(const QString& source, const QString& root, const Progress& progress = {},
+                        const FolderDeleter& deleteFolder = delDir);
+
+// Points where the window changes what it shows. Every member may be empty.
+struct SaveSteps {
+    std::function<void()> preparing;              // before the staging copy
+    std::function<void(const QString&)> prepared; // after it, with the folder or empty
+    std::function<void()> compressing;            // before the archive is written
+    std::function<void()> finished;               // after it, whatever the outcome
+};
+
+enum class SaveOutcome {
+    Saved,
+    NoStagingCopy, // no staging folder, a file that cannot be opened or copied, or no data
+    NothingListed, // the staging copy lists no file; no archive written
+};
+
+// Copies `dataFolder` to a staging folder, clears the production index of every ".dbf" file of
+// the copy, and writes the copy into `archivePath` (see writeArchive). The staging folder is
+// deleted in every case. A failure while writing the archive throws ArchiveError, a failure
+// while clearing an index StoreError.
+SaveOutcome saveDataFolder(const QString& dataFolder, const QString& archivePath,
+                           const QString& root, const Progress& progress = {},
+                           const SaveSteps& steps = {});
+
+struct RestoreSteps {
+    std::function<void()> unpacking; // a staging folder is ready, the archive is about to be read
+    std::function<void()> unpacked;  // after reading, whatever the outcome
+};
+
+enum class RestoreOutcome {
+    Restored,
+    ArchiveMissing,
+    NoStagingFolder,
+    Failed, // the archive is damaged or empty, or its files could not be put in place
+};
+
+// Unpacks `archivePath` into a staging folder and, only when every entry was read and checked,
+// replaces the files of `dataFolder` (created when missing) with the unpacked ones; its
+// subfolders stay. The folder's previous files are kept aside until every restored file is in
+// place and are put back when one cannot be, so the folder is never left half replaced.
+// `failure`, when given, receives the reason of a Failed outcome.
+RestoreOutcome restoreDataFolder(const QString& archivePath, const QString& dataFolder,
+                                 const QString& root, const Progress& progress = {},
+                                 const RestoreSteps& steps = {}, QString* failure = nullptr);
+
+} // namespace norvix::backup

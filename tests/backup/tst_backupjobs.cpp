@@ -1,0 +1,320 @@
+#include "BackupFixtures.h"
+
+#include "backup/core/Archive.h"
+#include "backup/core/Backup.h"
+
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <sys/stat.h>
+
+using namespace backuptest;
+using namespace norvix::backup;
+
+namespace {
+
+// Records what a job shows on the progress bar.
+struct BarLog {
+    QList<int> tops;
+    QList<int> positions;
+    Progress progress() {
+        Progress p;
+        p.setTop = [this](int top) {
+            tops << top;
+        };
+        p.setPosition = [this](int position) {
+            positions << position;
+        };
+        return p;
+    }
+};
+
+QMap<QString, QByteArray> archiveContents(const QString& archive) {
+    QTemporaryDir out;
+    extractArchive(archive, out.path());
+    return snapshot(out.path());
+}
+
+mode_t modeOf(const QString& path) {
+    struct stat status {};
+    lstat(QFile::encodeName(path).constData(), &status);
+    return status.st_mode & 0777;
+}
+
+} // namespace
+
+class TestBackupJobs : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+
+    void stagingRootIsPrivate();
+    void stagingRootRefusesALink();
+    void stagingChoice_data();
+    void stagingChoice();
+    void stagingCopyLeavesNothingOnFailure();
+
+    void saveDropsIndexOfTheCopyOnly();
+    void saveWithoutDataWritesNothing();
+    void failedSaveCleansUp();
+    void barPositions_data();
+    void barPositions();
+
+    void restoreReplacesFiles();
+    void restoreOfMissingArchive();
+    void failedCopyPutsPreviousFilesBack();
+
+private:
+    std::unique_ptr<QTemporaryDir> dir_;
+    QString data_;
+    QString root_;
+};
+
+void TestBackupJobs::init() {
+    dir_ = std::make_unique<QTemporaryDir>();
+    data_ = dir_->filePath("Data");
+    root_ = dir_->filePath("Temp");
+    QVERIFY(QDir().mkpath(data_));
+}
+
+void TestBackupJobs::stagingRootIsPrivate() {
+    const QString root = stagingRoot();
+    QVERIFY(!root.isEmpty());
+    QVERIFY(root.startsWith(QStandardPaths::writableLocation(QStandardPaths::CacheLocation)));
+    QVERIFY(root.endsWith("/Temp"));
+    QCOMPARE(modeOf(root), mode_t(0700));
+
+    // A root that others could write is made owner-only again.
+    QVERIFY(chmod(QFile::encodeName(root).constData(), 0777) == 0);
+    QCOMPARE(stagingRoot(), root);
+    QCOMPARE(modeOf(root), mode_t(0700));
+
+    const QString staging = chooseStagingFolder(root);
+    QCOMPARE(staging, root + "/GMT0");
+    QCOMPARE(modeOf(staging), mode_t(0700));
+    QVERIFY(delDir(staging));
+}
+
+void TestBackupJobs::stagingRootRefusesALink() {
+    const QString root = stagingRoot();
+    QVERIFY(delDir(root));
+    QVERIFY(QFile::link(dir_->path(), root));
+    QCOMPARE(stagingRoot(), QString());
+    QVERIFY(QFile::remove(root));
+    QCOMPARE(stagingRoot(), root);
+}
+
+void TestBackupJobs::stagingChoice_data() {
+    QTest::addColumn<QStringList>("taken"); // present and not deletable
+    QTest::addColumn<QStringList>("leftovers");
+    QTest::addColumn<QString>("chosen");
+    QTest::newRow("free") << QStringList() << QStringList() << "GMT0";
+    QTest::newRow("GMT0 and GMT1 taken")
+        << QStringList({"GMT0", "GMT1"}) << QStringList() << "GMT2";
+    QTest::newRow("leftover deleted") << QStringList() << QStringList({"GMT0"}) << "GMT0";
+    QTest::newRow("taken and leftover")
+        << QStringList({"GMT0"}) << QStringList({"GMT1", "GMT2"}) << "GMT1";
+    QStringList all;
+    for (int n = 0; n < 100; ++n)
+        all << QStringLiteral("GMT%1").arg(n);
+    QTest::newRow("all taken") << all << QStringList() << "";
+}
+
+void TestBackupJobs::stagingChoice() {
+    QFETCH(QStringList, taken);
+    QFETCH(QStringList, leftovers);
+    QFETCH(QString, chosen);
+    QVERIFY(QDir().mkpath(root_));
+    for (const QString& name : taken + leftovers) {
+        QVERIFY(QDir(root_).mkdir(name));
+        writeFile(root_ + "/" + name + "/Om.dbf", "old");
+    }
+    QStringList asked;
+    const FolderDeleter deleter = [&](const QString& folder) {
+        asked << QFileInfo(folder).fileName();
+        return taken.contains(QFileInfo(folder).fileName()) ? false : delDir(folder);
+    };
+    const QString staging = chooseStagingFolder(root_, deleter);
+    if (chosen.isEmpty()) {
+        QCOMPARE(staging, QString());
+        QCOMPARE(asked.size(), 100);
+        return;
+    }
+    QCOMPARE(staging, root_ + "/" + chosen);
+    QVERIFY(QFileInfo(staging).isDir());
+    QCOMPARE(snapshot(staging), (QMap<QString, QByteArray>()));
+}
+
+void TestBackupJobs::stagingCopyLeavesNothingOnFailure() {
+    QCOMPARE(makeStagingCopy(data_, root_), QString()); // nothing to copy
+    writeFile(data_ + "/Om.dbf", "data");
+    writeFile(data_ + "/a:b", "unstorable");
+    QCOMPARE(makeStagingCopy(data_, root_), QString());
+    QCOMPARE(snapshot(root_), (QMap<QString, QByteArray>()));
+
+    QVERIFY(QFile::remove(data_ + "/a:b"));
+    const QString staging = makeStagingCopy(data_, root_);
+    QCOMPARE(staging, root_ + "/GMT0");
+    QCOMPARE(snapshot(staging), snapshot(data_));
+}
+
+void TestBackupJobs::saveDropsIndexOfTheCopyOnly() {
+    writeFile(data_ + "/Om.dbf", indexedTable());
+    writeFile(data_ + "/Om.mdx", "index");
+    writeFile(data_ + "/Norvix.ini", "[INDEX]\r\nIDOM=3\r\n");
+    writeFile(data_ + "/gol.txt", "");
+    QVERIFY(QDir(data_).mkdir("Arhive"));
+    writeFile(data_ + "/Arhive/vechi.nvx", "old");
+    const QMap<QString, QByteArray> live = snapshot(data_);
+    const QString archive = dir_->filePath("Norvix.nvx");
+
+    QString staged;
+    SaveSteps steps;
+    steps.prepared = [&](const QString& folder) {
+        staged = folder;
+    };
+    QCOMPARE(saveDataFolder(data_, archive, root_, {}, steps), SaveOutcome::Saved);
+
+    QByteArray cleared = indexedTable();
+    cleared[28] = 0;
+    const QMap<QString, QByteArray> expected{{"Norvix.ini", "[INDEX]\r\nIDOM=3\r\n"},
+                                             {"Om.dbf", cleared}};
+    QCOMPARE(archiveContents(archive), expected);
+    QCOMPARE(snapshot(data_), live);
+    QCOMPARE(staged, root_ + "/GMT0");
+    QVERIFY(!QFileInfo::exists(staged));
+}
+
+void TestBackupJobs::saveWithoutDataWritesNothing() {
+    writeFile(data_ + "/Om.dbf", "");
+    const QString archive = dir_->filePath("Norvix.nvx");
+    int finished = 0;
+    SaveSteps steps;
+    steps.finished = [&] {
+        ++finished;
+    };
+    QCOMPARE(saveDataFolder(data_, archive, root_, {}, steps), SaveOutcome::NoStagingCopy);
+    QVERIFY(!QFileInfo::exists(archive));
+    QCOMPARE(finished, 0);
+    QCOMPARE(snapshot(root_), (QMap<QString, QByteArray>()));
+}
+
+void TestBackupJobs::failedSaveCleansUp() {
+    writeFile(data_ + "/Norvix.ini", "[INDEX]\r\nIDOM=3\r\n");
+    writeFile(data_ + "/Om.dbf", indexedTable());
+    QTemporaryDir target;
+    const QString archive = target.filePath("Norvix.nvx");
+    QString staged;
+    int finished = 0;
+    SaveSteps steps;
+    steps.prepared = [&](const QString& folder) {
+        staged = folder;
+    };
+    steps.finished = [&] {
+        ++finished;
+    };
+    Progress progress;
+    // The copy of the table disappears while the archive is written.
+    progress.setPosition = [&](int position) {
+        if (position == 0)
+            QFile::remove(staged + "/Om.dbf");
+    };
+    QVERIFY_THROWS_EXCEPTION(ArchiveError, saveDataFolder(data_, archive, root_, progress, steps));
+    QCOMPARE(finished, 1);
+    QVERIFY(!QFileInfo::exists(staged));
+    QCOMPARE(QDir(target.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+             QStringList());
+}
+
+void TestBackupJobs::barPositions_data() {
+    QTest::addColumn<int>("files");
+    QTest::addColumn<QList<int>>("savePositions");
+    QTest::addColumn<QList<int>>("restorePositions");
+    QTest::newRow("one") << 1 << QList<int>{0} << QList<int>{1};
+    QTest::newRow("three") << 3 << QList<int>{0, 1, 2} << QList<int>{1, 2, 3};
+}
+
+void TestBackupJobs::barPositions() {
+    QFETCH(int, files);
+    QFETCH(QList<int>, savePositions);
+    QFETCH(QList<int>, restorePositions);
+    for (int i = 0; i < files; ++i)
+        writeFile(data_ + QStringLiteral("/f%1").arg(i), "x");
+    const QString archive = dir_->filePath("Norvix.nvx");
+    BarLog save;
+    QCOMPARE(saveDataFolder(data_, archive, root_, save.progress()), SaveOutcome::Saved);
+    QCOMPARE(save.tops, QList<int>{files});
+    QCOMPARE(save.positions, savePositions);
+    BarLog restore;
+    QCOMPARE(restoreDataFolder(archive, data_, root_, restore.progress()),
+             RestoreOutcome::Restored);
+    QCOMPARE(restore.tops, QList<int>{files});
+    QCOMPARE(restore.positions, restorePositions);
+}
+
+void TestBackupJobs::restoreReplacesFiles() {
+    QTemporaryDir saved;
+    writeFile(saved.filePath("Om.dbf"), "new table");
+    const QString archive = dir_->filePath("Norvix.nvx");
+    writeArchive(archive, {saved.filePath("Om.dbf")});
+
+    writeFile(data_ + "/Om.dbf", "old table");
+    writeFile(data_ + "/Om.mdx", "old index");
+    writeFile(data_ + "/Norvix.ini", "[INDEX]\r\nIDOM=3\r\n");
+    writeFile(data_ + "/.hidden", "stray");
+    QVERIFY(QDir(data_).mkdir("Arhive"));
+    writeFile(data_ + "/Arhive/vechi.nvx", "old");
+
+    int unpacked = 0;
+    RestoreSteps steps;
+    steps.unpacked = [&] {
+        ++unpacked;
+    };
+    QCOMPARE(restoreDataFolder(archive, data_, root_, {}, steps), RestoreOutcome::Restored);
+    QCOMPARE(unpacked, 1);
+    // Without the settings file in the archive the folder has none afterwards.
+    QCOMPARE(snapshot(data_),
+             (QMap<QString, QByteArray>{{"Arhive/", {}}, {"Om.dbf", "new table"}}));
+    QCOMPARE(readFile(data_ + "/Arhive/vechi.nvx"), QByteArray("old"));
+    QCOMPARE(snapshot(root_), (QMap<QString, QByteArray>()));
+
+    // Into a folder that does not exist yet, as on a new machine.
+    const QString fresh = dir_->filePath("Nou/Data");
+    QCOMPARE(restoreDataFolder(archive, fresh, root_), RestoreOutcome::Restored);
+    QCOMPARE(snapshot(fresh), (QMap<QString, QByteArray>{{"Om.dbf", "new table"}}));
+}
+
+void TestBackupJobs::restoreOfMissingArchive() {
+    writeFile(data_ + "/Om.dbf", "table");
+    QCOMPARE(restoreDataFolder(dir_->filePath("none.nvx"), data_, root_),
+             RestoreOutcome::ArchiveMissing);
+    QCOMPARE(snapshot(data_), (QMap<QString, QByteArray>{{"Om.dbf", "table"}}));
+    QVERIFY(!QFileInfo::exists(root_ + "/GMT0"));
+}
+
+void TestBackupJobs::failedCopyPutsPreviousFilesBack() {
+    QTemporaryDir saved;
+    writeFile(saved.filePath("Norvix.ini"), "new settings");
+    writeFile(saved.filePath("Om.dbf"), "new table");
+    const QString archive = dir_->filePath("Norvix.nvx");
+    writeArchive(archive, *listFiles(saved.path()));
+
+    // A folder of the data folder bears the name of the second restored file, so that file
+    // cannot be put in place after the first one was.
+    writeFile(data_ + "/Norvix.ini", "old settings");
+    writeFile(data_ + "/extra.txt", "extra");
+    QVERIFY(QDir(data_).mkdir("Om.dbf"));
+    writeFile(data_ + "/Om.dbf/inside", "kept");
+    const QMap<QString, QByteArray> before = snapshot(data_);
+
+    QString failure;
+    QCOMPARE(restoreDataFolder(archive, data_, root_, {}, {}, &failure), RestoreOutcome::Failed);
+    QVERIFY2(failure.contains("Om.dbf"), qPrintable(failure));
+    QCOMPARE(snapshot(data_), before);
+    QCOMPARE(readFile(data_ + "/Om.dbf/inside"), QByteArray("kept"));
+    QCOMPARE(snapshot(root_), (QMap<QString, QByteArray>()));
+}
+
+QTEST_GUILESS_MAIN(TestBackupJobs)
+#include "tst_backupjobs.moc"
