@@ -1,7 +1,428 @@
 #include "ModelAddAnaU.h"
 
+#include "CNPEdit.h"
+#include "app/Unit1.h"
+#include "app/Windows.h"
+#include "platform/CodePage.h"
+#include "platform/DateFormat.h"
+#include "platform/widgets/FlatSpeedButton.h"
+#include "platform/widgets/GradientPanel.h"
+#include "store/PersonTable.h"
+
+#include <QComboBox>
+#include <QDateEdit>
+#include <QGridLayout>
+#include <QGuiApplication>
+#include <QInputMethodEvent>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QPlainTextEdit>
+#include <QScreen>
+#include <QStyle>
+#include <QVBoxLayout>
+#include <QValidator>
+
+namespace {
+
+constexpr int keyEnter = 13;
+constexpr int keyEscape = 27;
+
+// Column widths of the person table: a field never holds more than its column stores.
+constexpr int widthNume = 50;
+constexpr int widthParent = 24;
+constexpr int widthAdresa = 60;
+constexpr int widthLocalit = 24;
+constexpr int widthObs = 200;
+
+bool isLineBreak(QChar c) {
+    return c == QLatin1Char('\n') || c == QLatin1Char('\r') || c == QChar::ParagraphSeparator ||
+           c == QChar::LineSeparator;
+}
+
+// Refuses what the table's code page cannot hold and, where asked, turns letters into
+// capitals as they are typed. A capital the code page lacks (µ has none) keeps the letter.
+class EntryValidator : public QValidator {
+public:
+    EntryValidator(bool capitals, QObject* parent)
+        : QValidator(parent)
+        , capitals_(capitals) {}
+
+    State validate(QString& input, int&) const override {
+        for (QChar& c : input) {
+            if (isLineBreak(c) || !norvix::codepage::canEncode(c))
+                return Invalid;
+            if (capitals_) {
+                const QChar upper = c.toUpper();
+                if (norvix::codepage::canEncode(upper))
+                    c = upper;
+            }
+        }
+        return Acceptable;
+    }
+
+private:
+    bool capitals_;
+};
+
+// The remarks memo. Its lines are stored joined without separators, so the limit counts the
+// characters of all lines, not the line breaks; what would not fit, or what the code page
+// cannot hold, is refused at the door instead of being cut or replaced on save.
+class RemarksEdit : public QPlainTextEdit {
+public:
+    explicit RemarksEdit(QWidget* parent)
+        : QPlainTextEdit(parent) {}
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override {
+        const QString typed = event->text();
+        if (!typed.isEmpty() && typed.at(0).isPrint() && !fits(typed)) {
+            event->accept();
+            return;
+        }
+        QPlainTextEdit::keyPressEvent(event);
+    }
+
+    void insertFromMimeData(const QMimeData* source) override {
+        if (!source->hasText())
+            return;
+        QString text = source->text();
+        text.remove(QLatin1Char('\r'));
+        for (QChar c : text)
+            if (!isLineBreak(c) && !norvix::codepage::canEncode(c))
+                return;
+        qsizetype room = widthObs - (joinedLength() - joinedSelectionLength());
+        qsizetype end = 0;
+        for (; end < text.size(); ++end) {
+            if (isLineBreak(text[end]))
+                continue;
+            if (room == 0)
+                break;
+            --room;
+        }
+        textCursor().insertText(text.left(end));
+        ensureCursorVisible();
+    }
+
+    void inputMethodEvent(QInputMethodEvent* event) override {
+        if (!event->commitString().isEmpty() && !fits(event->commitString())) {
+            QInputMethodEvent withoutCommit(event->preeditString(), event->attributes());
+            QPlainTextEdit::inputMethodEvent(&withoutCommit);
+            return;
+        }
+        QPlainTextEdit::inputMethodEvent(event);
+    }
+
+private:
+    static qsizetype charactersOf(const QString& text) {
+        qsizetype count = 0;
+        for (QChar c : text)
+            if (!isLineBreak(c))
+                ++count;
+        return count;
+    }
+
+    qsizetype joinedLength() const { return charactersOf(toPlainText()); }
+    qsizetype joinedSelectionLength() const { return charactersOf(textCursor().selectedText()); }
+
+    bool fits(const QString& typed) const {
+        for (QChar c : typed)
+            if (!norvix::codepage::canEncode(c))
+                return false;
+        return joinedLength() - joinedSelectionLength() + charactersOf(typed) <= widthObs;
+    }
+};
+
+QLineEdit* makeLineEdit(const char* name, int width, bool capitals, QWidget* parent) {
+    auto* edit = new QLineEdit(parent);
+    edit->setObjectName(QLatin1String(name));
+    edit->setMaxLength(width);
+    edit->setValidator(new EntryValidator(capitals, edit));
+    return edit;
+}
+
+QComboBox* makeList(const char* name, const QStringList& items, QWidget* parent) {
+    auto* box = new QComboBox(parent);
+    box->setObjectName(QLatin1String(name));
+    box->addItems(items);
+    return box;
+}
+
+QDateEdit* makeDate(const char* name, QWidget* parent) {
+    auto* date = new QDateEdit(parent);
+    date->setObjectName(QLatin1String(name));
+    date->setDisplayFormat(norvix::dates::format());
+    date->setCalendarPopup(false);
+    return date;
+}
+
+QLabel* makeLabel(const QString& text, bool bold, bool indented, QWidget* parent) {
+    auto* label = new QLabel(text, parent);
+    if (bold) {
+        QFont font = label->font();
+        font.setBold(true);
+        label->setFont(font);
+    }
+    if (indented)
+        label->setIndent(18);
+    return label;
+}
+
+} // namespace
+
 TAddOm::TAddOm(QWidget* parent)
     : QDialog(parent) {
     setObjectName(QStringLiteral("AddOm"));
     setWindowTitle(QStringLiteral("Norvix"));
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                   Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint | Qt::WindowStaysOnTopHint);
+
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+    outer->setSizeConstraint(QLayout::SetFixedSize);
+
+    auto* header = new GradientPanel(this);
+    header->setObjectName(QStringLiteral("GradientPanel1"));
+    header->setColors(QColor(0x3A, 0x4A, 0x8C), QColor(0x1E, 0x27, 0x52));
+    auto* headerLayout = new QVBoxLayout(header);
+    headerLayout->setContentsMargins(12, 8, 12, 8);
+    Label2 = new QLabel(header);
+    Label2->setObjectName(QStringLiteral("Label2"));
+    QFont titleFont = Label2->font();
+    titleFont.setBold(true);
+    titleFont.setPointSizeF(titleFont.pointSizeF() * 1.25);
+    Label2->setFont(titleFont);
+    QPalette titlePalette = Label2->palette();
+    titlePalette.setColor(QPalette::WindowText, Qt::white);
+    Label2->setPalette(titlePalette);
+    headerLayout->addWidget(Label2);
+    outer->addWidget(header);
+
+    auto* body = new QWidget(this);
+    auto* grid = new QGridLayout(body);
+    grid->setContentsMargins(12, 10, 12, 10);
+    grid->setHorizontalSpacing(10);
+    grid->setVerticalSpacing(5);
+    outer->addWidget(body);
+
+    Nume = makeLineEdit("Nume", widthNume, true, body);
+    Tata = makeLineEdit("Tata", widthParent, true, body);
+    Mama = makeLineEdit("Mama", widthParent, true, body);
+    Adresa = makeLineEdit("Adresa", widthAdresa, false, body);
+
+    Localit = new QComboBox(body);
+    Localit->setObjectName(QStringLiteral("Localit"));
+    Localit->setEditable(true);
+    Localit->setInsertPolicy(QComboBox::NoInsert);
+    Localit->lineEdit()->setMaxLength(widthLocalit);
+    Localit->setValidator(new EntryValidator(true, Localit));
+
+    CNP = new TCNPEdit(body);
+    CNP->setObjectName(QStringLiteral("CNP"));
+    CNP->setAcceptGol(false);
+
+    Sex = makeList("Sex", {QStringLiteral("MASCULIN"), QStringLiteral("FEMININ")}, body);
+    DataN = makeDate("DataN", body);
+    Decedat = makeList("Decedat", {QStringLiteral("NU"), QStringLiteral("DA")}, body);
+    DataD = makeDate("DataD", body);
+
+    Obs = new RemarksEdit(body);
+    Obs->setObjectName(QStringLiteral("Obs"));
+    Obs->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    Obs->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    Obs->setTabChangesFocus(true);
+    Obs->setFixedHeight(Obs->fontMetrics().lineSpacing() * 4 + 12);
+
+    const QFontMetrics metrics(Nume->font());
+    const int wide = metrics.horizontalAdvance(QLatin1Char('W')) * 26;
+    for (QWidget* field :
+         {static_cast<QWidget*>(Nume), static_cast<QWidget*>(Adresa), static_cast<QWidget*>(Obs)})
+        field->setMinimumWidth(wide);
+    const int narrow = metrics.horizontalAdvance(QStringLiteral("0000000000000")) + 24;
+    for (QWidget* field :
+         {static_cast<QWidget*>(CNP), static_cast<QWidget*>(Sex), static_cast<QWidget*>(DataN),
+          static_cast<QWidget*>(Decedat), static_cast<QWidget*>(DataD)})
+        field->setFixedWidth(narrow);
+    Tata->setMaximumWidth(wide * 2 / 3);
+    Mama->setMaximumWidth(wide * 2 / 3);
+    Localit->setMaximumWidth(wide * 2 / 3);
+    Localit->setMinimumWidth(wide * 2 / 3);
+
+    struct Row {
+        const char* label;
+        bool bold;
+        bool indented;
+        QWidget* field;
+    };
+    const Row rows[] = {
+        {"Nume si prenume", true, false, Nume},
+        {"Tatal", false, true, Tata},
+        {"Mama", false, true, Mama},
+        {"Adresa", false, false, Adresa},
+        {"Localitatea", false, false, Localit},
+        {"C.N.P.", true, false, CNP},
+        {"Sex", false, true, Sex},
+        {"Data nasterii", false, true, DataN},
+        {"Decedat", false, false, Decedat},
+        {"Data decesului", false, false, DataD},
+        {"Observatii", true, false, Obs},
+    };
+    int row = 0;
+    QWidget* previous = nullptr;
+    for (const Row& entry : rows) {
+        QLabel* label = makeLabel(QString::fromUtf8(entry.label), entry.bold, entry.indented, body);
+        label->setBuddy(entry.field);
+        const Qt::Alignment top = entry.field == Obs ? Qt::AlignTop : Qt::AlignVCenter;
+        grid->addWidget(label, row, 0, Qt::AlignLeft | top);
+        grid->addWidget(entry.field, row, 1, Qt::AlignLeft);
+        if (previous)
+            setTabOrder(previous, entry.field);
+        previous = entry.field;
+        entry.field->installEventFilter(this);
+        ++row;
+    }
+
+    auto* buttons = new QWidget(this);
+    buttons->setObjectName(QStringLiteral("ButtonBar"));
+    buttons->setAutoFillBackground(true);
+    QPalette barPalette = buttons->palette();
+    barPalette.setColor(QPalette::Window, barPalette.color(QPalette::Window).darker(106));
+    buttons->setPalette(barPalette);
+    auto* buttonLayout = new QHBoxLayout(buttons);
+    buttonLayout->setContentsMargins(12, 6, 12, 6);
+    LbSpeedButton1 = new FlatSpeedButton(QStringLiteral("Memoreaza"), buttons);
+    LbSpeedButton1->setObjectName(QStringLiteral("LbSpeedButton1"));
+    BitBtn1 = new FlatSpeedButton(QStringLiteral("Renunt"), buttons);
+    BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
+    const QColor face(0xF4, 0xF4, 0xF8);
+    const QColor hover(0xD6, 0xDE, 0xF5);
+    const QColor border(0x8A, 0x94, 0xB8);
+    const int glyph = style()->pixelMetric(QStyle::PM_SmallIconSize);
+    LbSpeedButton1->setGlyph(style()->standardIcon(QStyle::SP_DialogSaveButton).pixmap(glyph));
+    BitBtn1->setGlyph(style()->standardIcon(QStyle::SP_DialogCancelButton).pixmap(glyph));
+    for (FlatSpeedButton* button : {LbSpeedButton1, BitBtn1}) {
+        button->setGlyphPlacement(FlatSpeedButton::GlyphPlacement::Left);
+        button->setColors(face, hover, Qt::black);
+        button->setBorderColor(border);
+        button->setMinimumWidth(110);
+    }
+    buttonLayout->addWidget(LbSpeedButton1);
+    buttonLayout->addStretch();
+    buttonLayout->addWidget(BitBtn1);
+    outer->addWidget(buttons);
+
+    auto* footer = new QLabel(QStringLiteral("ESC - iesire"), this);
+    footer->setObjectName(QStringLiteral("StatusBar1"));
+    footer->setContentsMargins(8, 2, 8, 2);
+    footer->setFrameShape(QFrame::StyledPanel);
+    outer->addWidget(footer);
+
+    connect(LbSpeedButton1, &QAbstractButton::clicked, this, &TAddOm::LbSpeedButton1Click);
+    connect(BitBtn1, &QAbstractButton::clicked, this, &TAddOm::BitBtn1Click);
+    connect(CNP, &QLineEdit::textChanged, this, &TAddOm::CNPChange);
+}
+
+void TAddOm::ResetFields() {
+    Nume->clear();
+    Tata->clear();
+    Mama->clear();
+    Adresa->clear();
+    Localit->clear();
+    Localit->clearEditText();
+    Form1->FillDistinctValues(Localit, norvix::store::persontable::path(Form1->DataFolder),
+                              QStringLiteral("LOCALIT"));
+    if (Localit->count() > 0)
+        Localit->setCurrentIndex(0);
+    CNP->clear();
+    Sex->setCurrentIndex(0);
+    DataN->setDate(QDate::currentDate().addMonths(-420));
+    Decedat->setCurrentIndex(0);
+    DataD->setDate(QDate::currentDate());
+    Obs->clear();
+}
+
+bool TAddOm::EditModal(const QString& title) {
+    Saved = false;
+    Label2->setText(title);
+    Nume->setFocus();
+    exec();
+    return Saved;
+}
+
+void TAddOm::LbSpeedButton1Click() {
+    auto collapse = [](QLineEdit* edit) {
+        const QString collapsed = TForm1::CollapseSpaces(edit->text());
+        if (collapsed != edit->text())
+            edit->setText(collapsed);
+    };
+    collapse(Nume);
+    if (Nume->text().isEmpty()) {
+        Form1->ShowProblem(QStringLiteral("Nu ati scris numele!"), Nume);
+        return;
+    }
+    collapse(Tata);
+    collapse(Mama);
+    collapse(Adresa);
+    collapse(Localit->lineEdit());
+    if (Localit->currentText().isEmpty()) {
+        Form1->ShowProblem(QStringLiteral("Nu ati scris localitatea!"), Localit);
+        return;
+    }
+    if (!CNP->text().isEmpty() && !CNP->Corect()) {
+        Form1->ShowProblem(QStringLiteral("CNP incorect!"), CNP);
+        return;
+    }
+    Saved = true;
+    accept();
+}
+
+void TAddOm::BitBtn1Click() {
+    reject();
+}
+
+void TAddOm::CNPChange() {
+    Sex->setCurrentIndex(CNP->Sex() == QStringLiteral("femeiesc") ? 1 : 0);
+    DataN->setDate(CNP->NascutLa());
+}
+
+void TAddOm::EnterTab(int& Key) {
+    if (Key != keyEnter)
+        return;
+    focusNextChild();
+    Key = 0;
+}
+
+void TAddOm::FormKeyDown(int& Key) {
+    if (Key != keyEscape)
+        return;
+    BitBtn1Click();
+    Key = 0;
+}
+
+bool TAddOm::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() != QEvent::KeyPress)
+        return QDialog::eventFilter(watched, event);
+    const auto* press = static_cast<QKeyEvent*>(event);
+    int key = 0;
+    if (press->key() == Qt::Key_Return || press->key() == Qt::Key_Enter)
+        key = keyEnter;
+    else if (press->key() == Qt::Key_Escape)
+        key = keyEscape;
+    if (key == 0)
+        return QDialog::eventFilter(watched, event);
+    FormKeyDown(key);
+    if (key != 0 && watched != Obs)
+        EnterTab(key);
+    return key == 0;
+}
+
+void TAddOm::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        QRect frame = frameGeometry();
+        frame.moveCenter(screen->availableGeometry().center());
+        move(frame.topLeft());
+    }
 }

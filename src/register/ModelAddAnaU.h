@@ -2,9 +2,53 @@
 
 #include <QDialog>
 
+class QComboBox;
+class QDateEdit;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class FlatSpeedButton;
+class TCNPEdit;
+
+// The person form: the register fills it, shows it with EditModal and, when that returns
+// true, reads the fields and writes the table. The form only holds and checks the entries.
 class TAddOm : public QDialog {
     Q_OBJECT
 
 public:
     explicit TAddOm(QWidget* parent = nullptr);
+
+    // Every field to its empty state; the locality list is read again from the person table.
+    void ResetFields();
+    // Shows the form modally under `title`; true when "Memoreaza" accepted the entries.
+    bool EditModal(const QString& title);
+
+    bool Saved = false;
+
+    QLabel* Label2 = nullptr; // the title
+    QLineEdit* Nume = nullptr;
+    QLineEdit* Tata = nullptr;
+    QLineEdit* Mama = nullptr;
+    QLineEdit* Adresa = nullptr;
+    QComboBox* Localit = nullptr;
+    TCNPEdit* CNP = nullptr;
+    QComboBox* Sex = nullptr;
+    QDateEdit* DataN = nullptr;
+    QComboBox* Decedat = nullptr;
+    QDateEdit* DataD = nullptr;
+    QPlainTextEdit* Obs = nullptr;
+    FlatSpeedButton* LbSpeedButton1 = nullptr; // "Memoreaza"
+    FlatSpeedButton* BitBtn1 = nullptr;        // "Renunt"
+
+    void LbSpeedButton1Click();
+    void BitBtn1Click();
+    void CNPChange();
+    // Enter (13) moves to the next field and becomes 0.
+    void EnterTab(int& Key);
+    // Escape (27) closes the form unsaved.
+    void FormKeyDown(int& Key);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 };
