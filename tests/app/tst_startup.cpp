@@ -1,0 +1,237 @@
+#include "ProgramFolderFixture.h"
+#include "app/Unit1.h"
+#include "app/Unit2.h"
+#include "app/Unit3.h"
+#include "app/Windows.h"
+#include "platform/widgets/Application.h"
+#include "store/DbfFile.h"
+#include "store/MachineRecord.h"
+#include "tst_startup_support.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QProcess>
+#include <QProgressBar>
+#include <QStandardPaths>
+#include <QtTest>
+
+#include <memory>
+
+using namespace startup_test;
+using norvix::store::DbfFile;
+namespace record = norvix::store::machinerecord;
+
+namespace {
+
+using Shown = QPair<int, QString>;
+const QString loading = QStringLiteral("Incarcare date");
+const QString rebuilding = QStringLiteral("Refac bazele de date ...");
+
+} // namespace
+
+class TestStartup : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<ProgramFolderFixture> folder_;
+    std::unique_ptr<ErrorReports> reports_;
+    QList<Shown> shown_;
+
+    QString configHome() const {
+        return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
+    }
+
+    // Shows the start window as the program entry does and waits for the sequence to end.
+    bool runLoading() {
+        QObject::connect(Form1, &TForm1::loadingShown, Form1,
+                         [this](int bar, const QString& status) { shown_ << Shown(bar, status); });
+        Form1->show();
+        return QTest::qWaitFor([] { return Form3->isVisible(); }, 20000);
+    }
+
+    // For the failures that keep the start window: the sequence has ended once it is reported.
+    bool waitForReport() {
+        return QTest::qWaitFor([this] { return !reports_->texts.isEmpty(); }, 20000);
+    }
+
+private slots:
+    void init() {
+        QDir(configHome() + QStringLiteral("/Korvane")).removeRecursively();
+        QFile::remove(configHome() + QStringLiteral("/Korvane"));
+        folder_ = std::make_unique<ProgramFolderFixture>();
+        reports_ = std::make_unique<ErrorReports>();
+        shown_.clear();
+        norvix::app::createWindows();
+    }
+    void cleanup() {
+        norvix::app::destroyWindows();
+        reports_.reset();
+        folder_.reset();
+    }
+
+    void windowsAreCreatedOnceInTheirOrder() {
+        QVERIFY(Form1 && Form2 && Form3 && Form4 && Form5 && Form21 && Contor && Erori && AddOm &&
+                Evidente);
+        QCOMPARE(Form1->size(), QSize(395, 187));
+        QVERIFY(Form1->windowFlags().testFlag(Qt::FramelessWindowHint));
+        QVERIFY(Form1->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+        QCOMPARE(Form1->cursor().shape(), Qt::WaitCursor);
+        QCOMPARE(Form1->findChild<QLabel*>("Label1")->text(), QStringLiteral("Norvix v.1.01"));
+        QCOMPARE(Form1->findChild<QLabel*>("Label2")->text(), QStringLiteral("Norvix v.1.01"));
+        QCOMPARE(Form1->findChild<QLabel*>("Label3")->text(),
+                 QStringLiteral("Evidenta populatiei"));
+        QCOMPARE(Form1->findChild<QLabel*>("Label5")->text(), loading);
+        // Creating the windows touches no data.
+        QVERIFY(!QFileInfo::exists(folder_->dataFolder()));
+        QVERIFY(!Form3->isVisible());
+    }
+
+    void firstStartCreatesFolderTableAndRecord() {
+        QVERIFY(runLoading());
+        QVERIFY(!Form1->isVisible());
+        QCOMPARE(Form3->windowTitle(), QStringLiteral("Norvix v.1.01"));
+        for (const char* name : {"Label2", "Label3"}) {
+            if (auto* label = Form2->findChild<QLabel*>(QLatin1String(name)))
+                QCOMPARE(label->text(), QStringLiteral("Norvix v.1.01"));
+        }
+        QCOMPARE(Form1->cursor().shape(), Qt::ArrowCursor);
+        QVERIFY(!Form1->AccessGranted);
+        QCOMPARE(Form1->ProgramFolder, folder_->path());
+        QCOMPARE(Form1->DataFolder, folder_->dataFolder());
+
+        const QString table = folder_->dataFolder() + QStringLiteral("/Om.DBF");
+        QVERIFY(QFileInfo(table).isFile());
+        {
+            DbfFile file = DbfFile::open(table, DbfFile::Access::Shared);
+            QCOMPARE(file.recordCount(), 0u);
+            QCOMPARE(file.productionIndexFlag(), 0);
+            const auto expected = personFields();
+            QCOMPARE(file.fields().size(), expected.size());
+            for (int i = 0; i < expected.size(); ++i) {
+                QCOMPARE(file.fields()[i].name, expected[i].name);
+                QCOMPARE(file.fields()[i].type, expected[i].type);
+                QCOMPARE(file.fields()[i].length, expected[i].length);
+                QCOMPARE(file.fields()[i].decimals, expected[i].decimals);
+            }
+        }
+        QCOMPARE(QDir(folder_->dataFolder()).entryList(QDir::Files),
+                 QStringList{QStringLiteral("Om.DBF")});
+
+        QCOMPARE(record::read(record::programFolderName),
+                 QDir::toNativeSeparators(folder_->path()));
+        QCOMPARE(record::read(record::versionName), QStringLiteral("Norvix v.1.01"));
+        QVERIFY(reports_->texts.isEmpty());
+    }
+
+    void progressPassesThroughItsSteps() {
+        QVERIFY(runLoading());
+        // The bar stands at 0, 50 and 100 whenever the window repaints, and the status text
+        // changes before the rebuild.
+        QCOMPARE(shown_.first(), Shown(0, loading));
+        QVERIFY(shown_.contains(Shown(50, rebuilding)));
+        QCOMPARE(shown_.last(), Shown(100, rebuilding));
+        QList<int> bars;
+        for (const Shown& step : shown_) {
+            if (bars.isEmpty() || bars.last() != step.first)
+                bars << step.first;
+        }
+        QCOMPARE(bars, QList<int>({0, 50, 100}));
+        QCOMPARE(Form1->findChild<QProgressBar*>("Bar1")->maximum(), 100);
+    }
+
+    void existingTableIsPackedNotRecreated_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("flag28");
+        QTest::newRow("as created") << "Om.DBF" << 0;
+        QTest::newRow("capitals, index flag set") << "OM.DBF" << 1;
+    }
+    void existingTableIsPackedNotRecreated() {
+        QFETCH(QString, name);
+        QFETCH(int, flag28);
+        QVERIFY(QDir().mkpath(folder_->dataFolder()));
+        const QString table = folder_->dataFolder() + QLatin1Char('/') + name;
+        writeTable(table,
+                   {{4, "POP ION", "ARINI"},
+                    {5, "POP ANA", "ARINI", true},
+                    {6, "ION GHEORGHE", "VALEA"},
+                    {9, "DAN IOAN", "VALEA", true}},
+                   static_cast<unsigned char>(flag28));
+        QVERIFY(runLoading());
+        QVERIFY(reports_->texts.isEmpty());
+        QCOMPARE(QDir(folder_->dataFolder()).entryList(QDir::Files), QStringList{name});
+        const TableContent content = readTable(table);
+        QCOMPARE(content.records, 2u);
+        QCOMPARE(content.deleted, 0);
+        QCOMPARE(content.identifiers, QStringList({"4", "6"}));
+    }
+
+    void tableHeldByAnotherProgramStillShowsTheMainWindow() {
+        QVERIFY(QDir().mkpath(folder_->dataFolder()));
+        const QString table = folder_->dataFolder() + QStringLiteral("/Om.dbf");
+        writeTable(table, {{1, "POP ION", "ARINI", true}, {2, "POP ANA", "ARINI"}});
+        QProcess holder;
+        holder.start(QStringLiteral(NORVIX_TABLE_HOLDER), {table});
+        QVERIFY(holder.waitForReadyRead(10000));
+        QCOMPARE(holder.readLine().trimmed(), QByteArray("held"));
+
+        QVERIFY(runLoading());
+        QVERIFY(waitForReport());
+        holder.closeWriteChannel();
+        QVERIFY(holder.waitForFinished(10000));
+
+        QCOMPARE(reports_->titles, QStringList{QStringLiteral("Norvix 1.01")});
+        QCOMPARE(reports_->critical, QList<bool>{true});
+        QVERIFY2(reports_->texts.first().contains(QStringLiteral("Om.dbf")),
+                 qPrintable(reports_->texts.first()));
+        QVERIFY(Form3->isVisible());
+        QVERIFY(!Form1->isVisible());
+        // The record was written before the rebuild was tried; the table was left as it was.
+        QCOMPARE(record::read(record::versionName), QStringLiteral("Norvix v.1.01"));
+        QCOMPARE(readTable(table).deleted, 1);
+    }
+
+    void unwritableRecordSkipsTheRebuildButShowsTheMainWindow() {
+        QVERIFY(QDir().mkpath(folder_->dataFolder()));
+        const QString table = folder_->dataFolder() + QStringLiteral("/Om.dbf");
+        writeTable(table, {{1, "POP ION", "ARINI", true}});
+        QFile blocker(configHome() + QStringLiteral("/Korvane"));
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+
+        QVERIFY(runLoading());
+        QVERIFY(waitForReport());
+        QVERIFY2(reports_->texts.first().contains(QStringLiteral("CALE")),
+                 qPrintable(reports_->texts.first()));
+        QVERIFY(Form3->isVisible());
+        QCOMPARE(Form3->windowTitle(), QStringLiteral("Norvix v.1.01"));
+        QCOMPARE(readTable(table).deleted, 1);
+        QCOMPARE(shown_.last(), Shown(0, loading));
+    }
+
+    void dataFolderThatCannotBeMadeKeepsTheStartWindow() {
+        QFile blocker(folder_->dataFolder()); // a file where the folder should be
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+
+        Form1->show();
+        QVERIFY(waitForReport());
+        QCOMPARE(reports_->titles, QStringList{QStringLiteral("Norvix 1.01")});
+        QVERIFY2(reports_->texts.first().contains(QDir::toNativeSeparators(folder_->dataFolder())),
+                 qPrintable(reports_->texts.first()));
+        QVERIFY(Form1->isVisible());
+        QVERIFY(!Form3->isVisible());
+        QVERIFY(!QFileInfo::exists(configHome() + QStringLiteral("/Korvane/30.ini")));
+        // The sequence runs once: the timer does not start it again.
+        QTest::qWait(1500);
+        QCOMPARE(reports_->texts.size(), 1);
+    }
+};
+
+int main(int argc, char** argv) {
+    norvix::Application application(argc, argv);
+    TestStartup test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_startup.moc"

@@ -1,0 +1,132 @@
+#pragma once
+
+#include "store/DbfFile.h"
+#include "store/FieldCodec.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QFile>
+#include <QMessageBox>
+#include <QObject>
+#include <QStringList>
+#include <QTest>
+#include <QTimer>
+
+#include <vector>
+
+namespace startup_test {
+
+inline QList<norvix::store::FieldDescriptor> personFields() {
+    using norvix::store::FieldDescriptor;
+    using norvix::store::FieldType;
+    const auto c = [](const char* name, int length) {
+        return FieldDescriptor{QString::fromLatin1(name), FieldType::Character, length, 0, 0};
+    };
+    const auto d = [](const char* name) {
+        return FieldDescriptor{QString::fromLatin1(name), FieldType::Date, 8, 0, 0};
+    };
+    return {{QStringLiteral("IDOM"), FieldType::Numeric, 10, 0, 0},
+            c("NUMEP", 50),
+            c("TATA", 24),
+            c("MAMA", 24),
+            c("ADRESA", 60),
+            c("LOCALIT", 24),
+            c("CNP", 13),
+            c("SEX", 1),
+            d("DATAN"),
+            c("DECEDAT", 2),
+            d("DATAD"),
+            c("OBS", 200)};
+}
+
+struct Row {
+    int idom;
+    QString name;
+    QString locality;
+    bool deleted = false;
+};
+
+// A person table as another program may leave it: rows marked deleted, and, when asked, the
+// production-index flag set although there is no index file.
+inline void writeTable(const QString& path, const std::vector<Row>& rows,
+                       unsigned char flag28 = 0) {
+    using namespace norvix::store;
+    DbfFile::create(path, personFields());
+    {
+        DbfFile table = DbfFile::open(path, DbfFile::Access::Exclusive);
+        const auto& fields = table.fields();
+        std::uint32_t number = 0;
+        std::vector<std::uint32_t> deleted;
+        for (const Row& row : rows) {
+            QByteArray record = table.blankRecord();
+            fieldcodec::writeNumber(fields[0], row.idom, record.data());
+            fieldcodec::writeText(fields[1], row.name, record.data());
+            fieldcodec::writeText(fields[5], row.locality, record.data());
+            fieldcodec::writeText(fields[7], QStringLiteral("B"), record.data());
+            fieldcodec::writeDate(fields[8], QDate(1970, 1, 1), record.data());
+            fieldcodec::writeText(fields[9], QStringLiteral("NU"), record.data());
+            table.appendRecord(record);
+            if (row.deleted)
+                deleted.push_back(number);
+            ++number;
+        }
+        for (std::uint32_t n : deleted)
+            table.markDeleted(n);
+    }
+    if (flag28 != 0) {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        QVERIFY(file.seek(28));
+        file.putChar(char(flag28));
+    }
+}
+
+struct TableContent {
+    std::uint32_t records = 0;
+    QStringList identifiers; // of every record, deleted ones included
+    int deleted = 0;
+};
+
+inline TableContent readTable(const QString& path) {
+    using namespace norvix::store;
+    TableContent content;
+    DbfFile table = DbfFile::open(path, DbfFile::Access::Shared);
+    content.records = table.recordCount();
+    table.forEachRecord([&](std::uint32_t, const char* bytes) {
+        if (bytes[0] == '*')
+            ++content.deleted;
+        content.identifiers << fieldcodec::displayText(table.fields()[0], bytes);
+    });
+    return content;
+}
+
+// Answers every message box of the general error report as the clerk would, by its OK button,
+// and keeps what it said.
+class ErrorReports : public QObject {
+public:
+    ErrorReports() {
+        timer_.setInterval(20);
+        connect(&timer_, &QTimer::timeout, this, [this] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (box == nullptr || !box->isVisible())
+                return;
+            titles << box->windowTitle();
+            texts << box->text();
+            critical << (box->icon() == QMessageBox::Critical);
+            if (QAbstractButton* ok = box->button(QMessageBox::Ok))
+                QTest::mouseClick(ok, Qt::LeftButton);
+            else
+                box->reject();
+        });
+        timer_.start();
+    }
+
+    QStringList titles;
+    QStringList texts;
+    QList<bool> critical;
+
+private:
+    QTimer timer_;
+};
+
+} // namespace startup_test

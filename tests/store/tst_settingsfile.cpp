@@ -1,0 +1,192 @@
+#include "ProgramFolderFixture.h"
+#include "store/SettingsFile.h"
+#include "store/StoreError.h"
+
+#include <QDir>
+#include <QFile>
+#include <QtTest>
+
+using norvix::store::SettingsFile;
+using norvix::store::StoreError;
+
+namespace {
+
+QByteArray contentOf(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void writeFile(const QString& path, const QByteArray& content) {
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(content);
+}
+
+} // namespace
+
+class TestSettingsFile : public QObject {
+    Q_OBJECT
+
+private:
+    ProgramFolderFixture* folder_ = nullptr;
+    QString path() const { return folder_->dataFolder() + QStringLiteral("/Norvix.ini"); }
+
+private slots:
+    void init() {
+        folder_ = new ProgramFolderFixture;
+        QVERIFY(QDir().mkpath(folder_->dataFolder()));
+    }
+    void cleanup() {
+        delete folder_;
+        folder_ = nullptr;
+    }
+
+    void readsEmptyWhenAnythingIsMissing() {
+        SettingsFile settings(path());
+        QCOMPARE(settings.read(QStringLiteral("INDEX"), QStringLiteral("IDOM")), QString());
+        writeFile(path(), "[OTHER]\r\nIDOM=5\r\n[INDEX]\r\nX=1\r\n");
+        QCOMPARE(settings.read(QStringLiteral("INDEX"), QStringLiteral("IDOM")), QString());
+    }
+
+    void firstWriteCreatesTheFile() {
+        SettingsFile(path()).write(QStringLiteral("INDEX"), QStringLiteral("IDOM"),
+                                   QStringLiteral("1"));
+        QCOMPARE(contentOf(path()), QByteArray("[INDEX]\r\nIDOM=1\r\n"));
+    }
+
+    void namesMatchWithoutRegardToCase_data() {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("exact") << QByteArray("[INDEX]\r\nIDOM=7\r\n") << "7";
+        QTest::newRow("lower case") << QByteArray("[index]\r\nidom=7\r\n") << "7";
+        QTest::newRow("blanks around") << QByteArray("  [ INDEX ]\r\n  IDOM  =  7  \r\n") << "7";
+        QTest::newRow("unix line ends") << QByteArray("[INDEX]\nIDOM=7\n") << "7";
+        QTest::newRow("quoted") << QByteArray("[INDEX]\r\nIDOM=\"7\"\r\n") << "7";
+        QTest::newRow("first of two") << QByteArray("[INDEX]\r\nIDOM=7\r\nIDOM=8\r\n") << "7";
+        QTest::newRow("comment skipped") << QByteArray("[INDEX]\r\n;IDOM=3\r\nIDOM=7\r\n") << "7";
+        QTest::newRow("no final line end") << QByteArray("[INDEX]\r\nIDOM=7") << "7";
+    }
+    void namesMatchWithoutRegardToCase() {
+        QFETCH(QByteArray, content);
+        QFETCH(QString, expected);
+        writeFile(path(), content);
+        QCOMPARE(SettingsFile(path()).read(QStringLiteral("Index"), QStringLiteral("Idom")),
+                 expected);
+    }
+
+    void fileInAnotherCaseIsTheSameFile() {
+        const QString upper = folder_->dataFolder() + QStringLiteral("/NORVIX.INI");
+        writeFile(upper, "[INDEX]\r\nIDOM=12\r\n");
+        SettingsFile settings(path());
+        QCOMPARE(settings.read(QStringLiteral("INDEX"), QStringLiteral("IDOM")),
+                 QStringLiteral("12"));
+        QCOMPARE(settings.takeCounterValue(QStringLiteral("IDOM")), QStringLiteral("12"));
+        QCOMPARE(contentOf(upper), QByteArray("[INDEX]\r\nIDOM=13\r\n"));
+        QVERIFY(!QFile::exists(path()));
+    }
+
+    void writeKeepsEveryOtherLine_data() {
+        QTest::addColumn<QByteArray>("before");
+        QTest::addColumn<QByteArray>("after");
+        QTest::newRow("replaces the value")
+            << QByteArray("; note\r\n[A]\r\nK=v\r\n[INDEX]\r\nX=1\r\nIDOM=4\r\nY=2\r\n")
+            << QByteArray("; note\r\n[A]\r\nK=v\r\n[INDEX]\r\nX=1\r\nIDOM=9\r\nY=2\r\n");
+        QTest::newRow("adds the key to its section")
+            << QByteArray("[INDEX]\r\nX=1\r\n\r\n[B]\r\nZ=3\r\n")
+            << QByteArray("[INDEX]\r\nX=1\r\nIDOM=9\r\n\r\n[B]\r\nZ=3\r\n");
+        QTest::newRow("adds the section")
+            << QByteArray("[A]\nK=v\n") << QByteArray("[A]\nK=v\n\n[INDEX]\nIDOM=9\n");
+        QTest::newRow("keeps bytes of the code page")
+            << QByteArray("[A]\r\nNUME=\xaa\x81\xde\r\n")
+            << QByteArray("[A]\r\nNUME=\xaa\x81\xde\r\n\r\n[INDEX]\r\nIDOM=9\r\n");
+    }
+    void writeKeepsEveryOtherLine() {
+        QFETCH(QByteArray, before);
+        QFETCH(QByteArray, after);
+        writeFile(path(), before);
+        SettingsFile(path()).write(QStringLiteral("INDEX"), QStringLiteral("IDOM"),
+                                   QStringLiteral("9"));
+        QCOMPARE(contentOf(path()), after);
+    }
+
+    void counterHandsOutInOrder() {
+        SettingsFile settings(path());
+        QStringList given;
+        for (int i = 0; i < 3; ++i)
+            given << settings.takeCounterValue(QStringLiteral("IDOM"));
+        QCOMPARE(given, QStringList({"0", "1", "2"}));
+        QCOMPARE(settings.read(QStringLiteral("INDEX"), QStringLiteral("IDOM")),
+                 QStringLiteral("3"));
+    }
+
+    void counterContinuesFromTheStoredValue_data() {
+        QTest::addColumn<QByteArray>("stored");
+        QTest::addColumn<QString>("given");
+        QTest::addColumn<QString>("left");
+        QTest::newRow("41") << QByteArray("41") << "41"
+                            << "42";
+        QTest::newRow("empty") << QByteArray("") << "0"
+                               << "1";
+        QTest::newRow("leading zero") << QByteArray("041") << "41"
+                                      << "42";
+        QTest::newRow("largest that fits") << QByteArray("9999999998") << "9999999998"
+                                           << "9999999999";
+    }
+    void counterContinuesFromTheStoredValue() {
+        QFETCH(QByteArray, stored);
+        QFETCH(QString, given);
+        QFETCH(QString, left);
+        writeFile(path(), "[INDEX]\r\nIDOM=" + stored + "\r\n");
+        SettingsFile settings(path());
+        QCOMPARE(settings.takeCounterValue(QStringLiteral("IDOM")), given);
+        QCOMPARE(settings.read(QStringLiteral("INDEX"), QStringLiteral("IDOM")), left);
+    }
+
+    void brokenCounterHandsOutNothing_data() {
+        QTest::addColumn<QByteArray>("stored");
+        QTest::newRow("letters") << QByteArray("abc");
+        QTest::newRow("fraction") << QByteArray("1.5");
+        QTest::newRow("two numbers") << QByteArray("4 1");
+        QTest::newRow("too large for IDOM") << QByteArray("9999999999");
+        QTest::newRow("beyond 64 bits") << QByteArray("99999999999999999999999");
+    }
+    void brokenCounterHandsOutNothing() {
+        QFETCH(QByteArray, stored);
+        const QByteArray content = "[INDEX]\r\nIDOM=" + stored + "\r\n";
+        writeFile(path(), content);
+        try {
+            SettingsFile(path()).takeCounterValue(QStringLiteral("IDOM"));
+            QFAIL("a broken counter handed out a value");
+        } catch (const StoreError& error) {
+            QVERIFY2(error.message().contains(QString::fromLatin1(stored)),
+                     qPrintable(error.message()));
+            QVERIFY2(error.message().contains(QDir::toNativeSeparators(path())),
+                     qPrintable(error.message()));
+        }
+        QCOMPARE(contentOf(path()), content);
+    }
+
+    void unreadableFileIsAnErrorNotAnEmptyCounter() {
+        // A folder in the file's place cannot be read as a file, even by an administrator.
+        QVERIFY(QDir().mkpath(path()));
+        SettingsFile settings(path());
+        QVERIFY_THROWS_EXCEPTION(StoreError,
+                                 settings.read(QStringLiteral("INDEX"), QStringLiteral("IDOM")));
+        QVERIFY_THROWS_EXCEPTION(StoreError, settings.takeCounterValue(QStringLiteral("IDOM")));
+    }
+
+    void unwritableFileNamesIt() {
+        const QString missing = folder_->file(QStringLiteral("nowhere/Norvix.ini"));
+        try {
+            SettingsFile(missing).write(QStringLiteral("INDEX"), QStringLiteral("IDOM"),
+                                        QStringLiteral("1"));
+            QFAIL("a write into a missing folder succeeded");
+        } catch (const StoreError& error) {
+            QVERIFY2(error.message().contains(QDir::toNativeSeparators(missing)),
+                     qPrintable(error.message()));
+        }
+    }
+};
+
+QTEST_GUILESS_MAIN(TestSettingsFile)
+#include "tst_settingsfile.moc"
