@@ -1,0 +1,82 @@
+#pragma once
+
+#include "DbfFile.h"
+#include "SqlParser.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+#include <cstdint>
+#include <vector>
+
+// A conjunction of comparisons run over raw records: the query's filter and the WHERE of a
+// statement. Literals are turned into the field's own bytes once, when the predicate is made,
+// so that evaluating it touches nothing but the records.
+namespace norvix::store {
+
+struct PredicateTerm {
+    enum class Kind {
+        Text,       // the value without its right-hand padding against `bytes`
+        TextPrefix, // the value begins with `bytes`
+        Number,     // by value; a null satisfies nothing
+        Date,       // `bytes` is YYYYMMDD; a null satisfies nothing
+        Null,       // the field is blank (= NULL), or is not (<> NULL)
+        Constant,   // decided without reading the field (a text the code page cannot hold)
+    };
+    Kind kind = Kind::Text;
+    sql::Op op = sql::Op::Equal;
+    int offset = 0;
+    int length = 0;
+    QByteArray bytes;
+    double number = 0;
+    bool constant = false;
+};
+
+class Predicate {
+public:
+    bool isEmpty() const { return terms_.isEmpty(); }
+    const QList<PredicateTerm>& terms() const { return terms_; }
+    void add(PredicateTerm term) { terms_.append(std::move(term)); }
+
+    bool matches(const char* record) const;
+
+    // match[i] = whether the i-th of `rows` records, `recordLength` bytes apart, passes.
+    void evaluate(const char* records, int recordLength, qsizetype rows,
+                  std::vector<std::uint8_t>& match) const;
+
+private:
+    QList<PredicateTerm> terms_;
+};
+
+struct ParameterValue;
+
+// One comparison of a field with a typed value. A text given to a numeric or date field is read
+// as a number or as a date in the program's date format; with `wildcard`, a text ending in * on
+// = or <> is a prefix. Throws StoreError naming the table, the column, the value and `at`.
+PredicateTerm compareTerm(const FieldDescriptor& field, sql::Op op, const ParameterValue& value,
+                          bool wildcard, const QString& table, const QString& at);
+
+// A filter text split into its terms, not yet tied to a table's fields.
+struct FilterTerm {
+    QString field;
+    sql::Op op = sql::Op::Equal;
+    QString literal;
+    bool quoted = true;
+    int column = 0; // in the filter text, from 1
+};
+
+// (FIELD op 'literal') AND ...; the parentheses may be left out. Throws StoreError saying what
+// is wrong and at which character.
+QList<FilterTerm> parseFilter(const QString& text);
+
+// Ties the terms to the fields: a literal ending in * on an equality is a prefix, dates are read
+// in the program's date format, numbers by value. Throws StoreError for an unknown field or a
+// literal that is no value of its field.
+Predicate compileFilter(const QList<FilterTerm>& terms, const QList<FieldDescriptor>& fields,
+                        const QString& table);
+
+// The value of a numeric field's bytes; false for a blank (null) or unreadable field.
+bool parseNumber(const char* bytes, int length, double& value);
+
+} // namespace norvix::store

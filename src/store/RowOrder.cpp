@@ -1,0 +1,233 @@
+#include "RowOrder.h"
+
+#include "Predicate.h"
+#include "platform/CodePage.h"
+
+#include <QCollator>
+#include <QHash>
+#include <QLocale>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <optional>
+#include <thread>
+
+namespace norvix::store::order {
+
+namespace {
+
+// Each row's distinct value, found by hashing the field's raw bytes: the costly comparison of
+// values is then made once per distinct value, not once per row.
+struct Distinct {
+    std::vector<std::uint32_t> idOfRow;
+    std::vector<std::int32_t> firstRow; // by id
+};
+
+Distinct findDistinct(const char* records, int recordLength, std::int32_t rows, int offset,
+                      int length) {
+    Distinct d;
+    d.idOfRow.resize(size_t(rows));
+    size_t capacity = 16;
+    while (capacity < size_t(rows) * 2)
+        capacity <<= 1;
+    const size_t mask = capacity - 1;
+    std::vector<std::int32_t> slotId(capacity, -1);
+    std::vector<std::uint32_t> slotHash(capacity);
+    const char* field = records + offset;
+    for (std::int32_t row = 0; row < rows; ++row, field += recordLength) {
+        const auto hash = std::uint32_t(qHash(QByteArrayView(field, length), 0x9e3779b9u));
+        size_t slot = hash & mask;
+        for (;;) {
+            const std::int32_t id = slotId[slot];
+            if (id < 0) {
+                slotId[slot] = std::int32_t(d.firstRow.size());
+                slotHash[slot] = hash;
+                d.idOfRow[size_t(row)] = std::uint32_t(d.firstRow.size());
+                d.firstRow.push_back(row);
+                break;
+            }
+            if (slotHash[slot] == hash &&
+                std::memcmp(records + qsizetype(d.firstRow[size_t(id)]) * recordLength + offset,
+                            field, size_t(length)) == 0) {
+                d.idOfRow[size_t(row)] = std::uint32_t(id);
+                break;
+            }
+            slot = (slot + 1) & mask;
+        }
+    }
+    return d;
+}
+
+// Runs `work(begin, end)` over [0, n) on a few threads when n is large enough to gain by it.
+template <typename Work> void inParallel(size_t n, size_t grain, const Work& work) {
+    const size_t hardware = std::max(1u, std::thread::hardware_concurrency());
+    const size_t parts = std::min<size_t>({hardware, 8, std::max<size_t>(1, n / grain)});
+    if (parts <= 1) {
+        work(size_t(0), n);
+        return;
+    }
+    std::vector<std::thread> threads;
+    threads.reserve(parts - 1);
+    const size_t step = (n + parts - 1) / parts;
+    for (size_t p = 1; p < parts; ++p) {
+        const size_t begin = std::min(n, p * step);
+        const size_t end = std::min(n, begin + step);
+        threads.emplace_back([&work, begin, end] { work(begin, end); });
+    }
+    work(0, std::min(n, step));
+    for (std::thread& t : threads)
+        t.join();
+}
+
+// Sorts with `less` in chunks on several threads, then merges the chunks.
+template <typename Less> void parallelSort(std::vector<std::int32_t>& items, const Less& less) {
+    const size_t n = items.size();
+    const size_t hardware = std::max(1u, std::thread::hardware_concurrency());
+    size_t parts = std::min<size_t>({hardware, 8, std::max<size_t>(1, n / 20000)});
+    if (parts <= 1) {
+        std::sort(items.begin(), items.end(), less);
+        return;
+    }
+    std::vector<size_t> bounds;
+    for (size_t p = 0; p <= parts; ++p)
+        bounds.push_back(std::min(n, p * ((n + parts - 1) / parts)));
+    {
+        std::vector<std::thread> threads;
+        for (size_t p = 0; p < parts; ++p)
+            threads.emplace_back([&, p] {
+                std::sort(items.begin() + qsizetype(bounds[p]),
+                          items.begin() + qsizetype(bounds[p + 1]), less);
+            });
+        for (std::thread& t : threads)
+            t.join();
+    }
+    while (bounds.size() > 2) {
+        std::vector<size_t> merged;
+        std::vector<std::thread> threads;
+        for (size_t p = 0; p + 2 < bounds.size(); p += 2) {
+            const size_t a = bounds[p], b = bounds[p + 1], c = bounds[p + 2];
+            threads.emplace_back([&items, &less, a, b, c] {
+                std::inplace_merge(items.begin() + qsizetype(a), items.begin() + qsizetype(b),
+                                   items.begin() + qsizetype(c), less);
+            });
+            merged.push_back(a);
+        }
+        if (bounds.size() % 2 == 0)
+            merged.push_back(bounds[bounds.size() - 2]);
+        merged.push_back(bounds.back());
+        for (std::thread& t : threads)
+            t.join();
+        bounds = std::move(merged);
+    }
+}
+
+QLocale romanian() {
+    return QLocale(QLocale::Romanian, QLocale::Romania);
+}
+
+// The rank of each distinct value in the field's order; equal values share a rank.
+std::vector<std::uint32_t> rankDistinct(const char* records, int recordLength, const Distinct& d,
+                                        const FieldDescriptor& field) {
+    const size_t n = d.firstRow.size();
+    auto fieldOf = [&](size_t id) {
+        return records + qsizetype(d.firstRow[id]) * recordLength + field.offset;
+    };
+    std::vector<std::int32_t> sorted(n);
+    for (size_t i = 0; i < n; ++i)
+        sorted[i] = std::int32_t(i);
+    std::vector<std::uint32_t> rank(n);
+    auto assign = [&](const auto& same) {
+        std::uint32_t r = 0;
+        for (size_t i = 0; i < n; ++i) {
+            if (i > 0 && !same(sorted[i - 1], sorted[i]))
+                ++r;
+            rank[size_t(sorted[i])] = r;
+        }
+    };
+
+    if (field.type == FieldType::Numeric || field.type == FieldType::Float) {
+        std::vector<double> value(n);
+        for (size_t i = 0; i < n; ++i)
+            if (!parseNumber(fieldOf(i), field.length, value[i]))
+                value[i] = -std::numeric_limits<double>::infinity();
+        parallelSort(sorted, [&](std::int32_t a, std::int32_t b) {
+            return value[size_t(a)] < value[size_t(b)] ||
+                   (value[size_t(a)] == value[size_t(b)] && a < b);
+        });
+        assign(
+            [&](std::int32_t a, std::int32_t b) { return value[size_t(a)] == value[size_t(b)]; });
+        return rank;
+    }
+
+    if (field.type == FieldType::Date) {
+        // YYYYMMDD sorts as bytes, and a blank (null) date before every digit.
+        parallelSort(sorted, [&](std::int32_t a, std::int32_t b) {
+            return std::memcmp(fieldOf(size_t(a)), fieldOf(size_t(b)), size_t(field.length)) < 0;
+        });
+        assign([](std::int32_t, std::int32_t) { return false; });
+        return rank;
+    }
+
+    // Text: one collation key per distinct value, made on several threads, each with a
+    // collator of its own.
+    std::vector<std::optional<QCollatorSortKey>> keys(n);
+    inParallel(n, 4096, [&](size_t begin, size_t end) {
+        QCollator collator(romanian());
+        for (size_t i = begin; i < end; ++i) {
+            const char* bytes = fieldOf(i);
+            int length = field.length;
+            while (length > 0 && bytes[length - 1] == ' ')
+                --length;
+            keys[i].emplace(collator.sortKey(codepage::decode(QByteArrayView(bytes, length))));
+        }
+    });
+    parallelSort(sorted, [&](std::int32_t a, std::int32_t b) {
+        const int c = keys[size_t(a)]->compare(*keys[size_t(b)]);
+        return c < 0 || (c == 0 && a < b);
+    });
+    assign([&](std::int32_t a, std::int32_t b) {
+        return keys[size_t(a)]->compare(*keys[size_t(b)]) == 0;
+    });
+    return rank;
+}
+
+} // namespace
+
+std::vector<std::int32_t> sortedRows(const char* records, int recordLength, std::int32_t rows,
+                                     const FieldDescriptor& field) {
+    const Distinct d = findDistinct(records, recordLength, rows, field.offset, field.length);
+    const std::vector<std::uint32_t> rank = rankDistinct(records, recordLength, d, field);
+    // A counting sort by rank: linear, and stable, so that equal values keep file order.
+    std::uint32_t ranks = 0;
+    for (std::uint32_t r : rank)
+        ranks = std::max(ranks, r + 1);
+    std::vector<std::int32_t> start(size_t(ranks) + 1, 0);
+    for (std::int32_t row = 0; row < rows; ++row)
+        ++start[rank[d.idOfRow[size_t(row)]] + 1];
+    for (size_t r = 1; r < start.size(); ++r)
+        start[r] += start[r - 1];
+    std::vector<std::int32_t> out(static_cast<size_t>(rows));
+    for (std::int32_t row = 0; row < rows; ++row)
+        out[size_t(start[rank[d.idOfRow[size_t(row)]]]++)] = row;
+    return out;
+}
+
+std::vector<std::int32_t> distinctRows(const char* records, int recordLength, std::int32_t rows,
+                                       const FieldDescriptor& field) {
+    const Distinct d = findDistinct(records, recordLength, rows, field.offset, field.length);
+    const std::vector<std::uint32_t> rank = rankDistinct(records, recordLength, d, field);
+    std::vector<std::int32_t> ids(d.firstRow.size());
+    for (size_t i = 0; i < ids.size(); ++i)
+        ids[i] = std::int32_t(i);
+    std::stable_sort(ids.begin(), ids.end(), [&](std::int32_t a, std::int32_t b) {
+        return rank[size_t(a)] < rank[size_t(b)];
+    });
+    std::vector<std::int32_t> out(ids.size());
+    for (size_t i = 0; i < ids.size(); ++i)
+        out[i] = d.firstRow[size_t(ids[i])];
+    return out;
+}
+
+} // namespace norvix::store::order

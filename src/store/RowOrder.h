@@ -1,0 +1,20 @@
+#pragma once
+
+#include "DbfFile.h"
+
+#include <cstdint>
+#include <vector>
+
+// Orders of the rows that a query holds, `rows` records of `recordLength` bytes one after the
+// other. Text follows Romanian collation, numbers their value, dates their time; blanks (nulls)
+// come first. Equal values keep the order of the records.
+namespace norvix::store::order {
+
+std::vector<std::int32_t> sortedRows(const char* records, int recordLength, std::int32_t rows,
+                                     const FieldDescriptor& field);
+
+// The first row holding each distinct value of the field, in the field's order.
+std::vector<std::int32_t> distinctRows(const char* records, int recordLength, std::int32_t rows,
+                                       const FieldDescriptor& field);
+
+} // namespace norvix::store::order
