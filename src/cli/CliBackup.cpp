@@ -1,7 +1,105 @@
 #include "Commands.h"
 
-// Not built yet: its issue brings it.
-int norvix::cli::runBackup(const QStringList&, Streams io) {
-    io.err << "norvix-cli backup: not available yet" << Qt::endl;
-    return 2;
+#include "backup/core/Archive.h"
+#include "backup/core/Backup.h"
+#include "store/StoreError.h"
+
+#include <QDir>
+
+// The nightly save and its check, for administrators who run them from a scheduler: the same
+// jobs as the backup window, without the progress window.
+namespace norvix::cli {
+
+namespace {
+
+using namespace norvix::backup;
+
+QString native(const QString& path) {
+    return QDir::toNativeSeparators(path);
 }
+
+int fail(Streams io, const QString& message) {
+    io.err << message << Qt::endl;
+    return 1;
+}
+
+// The private staging root, or empty after telling why not.
+QString root(Streams io) {
+    const QString folder = stagingRoot();
+    if (folder.isEmpty())
+        fail(io, QStringLiteral("Nu pot crea folderul de lucru privat din folderul cache."));
+    return folder;
+}
+
+bool isOption(const QString& arg) {
+    return arg.startsWith(QLatin1String("--"));
+}
+
+} // namespace
+
+int runBackup(const QStringList& args, Streams io) {
+    if (args.size() != 2 || isOption(args[0]) || isOption(args[1]))
+        return usageError(io, QStringLiteral("backup DATAFOLDER ARCHIVE"));
+    const QString staging = root(io);
+    if (staging.isEmpty())
+        return 1;
+    try {
+        switch (saveDataFolder(args[0], args[1], staging)) {
+        case SaveOutcome::Saved:
+            return 0;
+        case SaveOutcome::NoStagingCopy:
+            return fail(io, QStringLiteral("Nu pot copia folderul %1: nu are fisiere cu date, un "
+                                           "fisier nu poate fi deschis sau nu e loc pe disc.")
+                                .arg(native(args[0])));
+        case SaveOutcome::NothingListed:
+            return fail(
+                io,
+                QStringLiteral("Copia folderului %1 nu are fisiere cu date.").arg(native(args[0])));
+        }
+    } catch (const ArchiveError& error) {
+        return fail(io, error.message());
+    } catch (const store::StoreError& error) {
+        return fail(io, error.message());
+    }
+    return 1;
+}
+
+int runRestore(const QStringList& args, Streams io) {
+    if (args.size() != 2 || isOption(args[0]) || isOption(args[1]))
+        return usageError(io, QStringLiteral("restore ARCHIVE DATAFOLDER"));
+    const QString staging = root(io);
+    if (staging.isEmpty())
+        return 1;
+    QString failure;
+    switch (restoreDataFolder(args[0], args[1], staging, {}, {}, &failure)) {
+    case RestoreOutcome::Restored:
+        return 0;
+    case RestoreOutcome::ArchiveMissing:
+        return fail(io, QStringLiteral("Salvarea %1 nu exista !").arg(native(args[0])));
+    case RestoreOutcome::NoStagingFolder:
+        return fail(io, QStringLiteral("Nu pot scrie pe harddisk!"));
+    case RestoreOutcome::Failed:
+        failure[0] = failure[0].toUpper();
+        return fail(io, QStringLiteral("Restaurare esuata! %1").arg(failure));
+    }
+    return 1;
+}
+
+int runVerify(const QStringList& args, Streams io) {
+    if (args.size() != 1 || isOption(args[0]))
+        return usageError(io, QStringLiteral("verify ARCHIVE"));
+    try {
+        ArchiveReader reader(args[0]);
+        while (const std::optional<ArchiveEntry> entry = reader.next()) {
+            reader.extract(nullptr);
+            io.out << entry->name << '\t' << entry->size << '\n';
+        }
+        io.out.flush();
+        return 0;
+    } catch (const ArchiveError& error) {
+        io.out.flush();
+        return fail(io, error.message());
+    }
+}
+
+} // namespace norvix::cli

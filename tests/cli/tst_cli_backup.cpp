@@ -1,0 +1,138 @@
+#include "CliRunner.h"
+
+#include "../backup/BackupFixtures.h"
+
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace backuptest;
+
+namespace {
+
+QString describe(const CliResult& result) {
+    return QStringLiteral("exit %1, out: %2, err: %3")
+        .arg(result.exitCode)
+        .arg(result.outText(), result.errText());
+}
+
+#define QVERIFY_CLI(result, expectedExit)                                                          \
+    QVERIFY2((result).exitCode == (expectedExit), qPrintable(describe(result)))
+
+} // namespace
+
+class TestCliBackup : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void backupVerifyRestore();
+    void damagedArchive_data();
+    void damagedArchive();
+    void backupWithoutData();
+    void restoreOfMissingArchive();
+    void usage_data();
+    void usage();
+
+private:
+    std::unique_ptr<QTemporaryDir> dir_;
+    QString data_;
+    QString archive_;
+};
+
+void TestCliBackup::init() {
+    dir_ = std::make_unique<QTemporaryDir>();
+    data_ = dir_->filePath("Data");
+    archive_ = dir_->filePath("Norvix.nvx");
+    QVERIFY(QDir().mkpath(data_));
+}
+
+void TestCliBackup::backupVerifyRestore() {
+    writeFile(data_ + "/Om.dbf", indexedTable());
+    writeFile(data_ + "/Om.mdx", "index");
+    writeFile(data_ + "/Norvix.ini", "[INDEX]\r\nIDOM=3\r\n");
+    const QMap<QString, QByteArray> live = snapshot(data_);
+
+    const CliResult backup = runCli({"backup", data_, archive_});
+    QVERIFY_CLI(backup, 0);
+    QCOMPARE(snapshot(data_), live);
+
+    const CliResult verify = runCli({"verify", archive_});
+    QVERIFY_CLI(verify, 0);
+    QCOMPARE(verify.outLines(), QStringList({"Norvix.ini\t17", "Om.dbf\t46"}));
+
+    const QString other = dir_->filePath("Alt/Data");
+    QVERIFY(QDir().mkpath(other));
+    writeFile(other + "/Om.dbf", "old");
+    writeFile(other + "/vechi.txt", "old");
+    const CliResult restore = runCli({"restore", archive_, other});
+    QVERIFY_CLI(restore, 0);
+    QByteArray cleared = indexedTable();
+    cleared[28] = 0;
+    QCOMPARE(snapshot(other), (QMap<QString, QByteArray>{{"Norvix.ini", "[INDEX]\r\nIDOM=3\r\n"},
+                                                         {"Om.dbf", cleared}}));
+}
+
+void TestCliBackup::damagedArchive_data() {
+    QTest::addColumn<int>("cut"); // bytes kept, or when negative bytes dropped at the end
+    QTest::addColumn<QStringList>("listed");
+    QTest::newRow("in the first entry") << 20 << QStringList();
+    QTest::newRow("in the second entry") << -3 << QStringList({"Norvix.ini\t17"});
+}
+
+void TestCliBackup::damagedArchive() {
+    QFETCH(int, cut);
+    QFETCH(QStringList, listed);
+    writeFile(data_ + "/Om.dbf", indexedTable());
+    writeFile(data_ + "/Norvix.ini", "[INDEX]\r\nIDOM=3\r\n");
+    QVERIFY_CLI(runCli({"backup", data_, archive_}), 0);
+    const QByteArray whole = readFile(archive_);
+    writeFile(archive_, cut >= 0 ? whole.left(cut) : whole.chopped(-cut));
+
+    const CliResult verify = runCli({"verify", archive_});
+    QVERIFY_CLI(verify, 1);
+    QCOMPARE(verify.outLines(), listed);
+    QVERIFY(verify.errText().contains("deteriorata"));
+
+    const QMap<QString, QByteArray> before = snapshot(data_);
+    const CliResult restore = runCli({"restore", archive_, data_});
+    QVERIFY_CLI(restore, 1);
+    QVERIFY(restore.errText().startsWith("Restaurare esuata!"));
+    QCOMPARE(snapshot(data_), before);
+}
+
+void TestCliBackup::backupWithoutData() {
+    writeFile(data_ + "/Om.dbf", "");
+    const CliResult backup = runCli({"backup", data_, archive_});
+    QVERIFY_CLI(backup, 1);
+    QVERIFY(!backup.err.isEmpty());
+    QVERIFY(!QFileInfo::exists(archive_));
+}
+
+void TestCliBackup::restoreOfMissingArchive() {
+    writeFile(data_ + "/Om.dbf", "table");
+    const CliResult restore = runCli({"restore", archive_, data_});
+    QVERIFY_CLI(restore, 1);
+    QVERIFY(restore.errText().contains("nu exista"));
+    QCOMPARE(readFile(data_ + "/Om.dbf"), QByteArray("table"));
+}
+
+void TestCliBackup::usage_data() {
+    QTest::addColumn<QStringList>("args");
+    QTest::newRow("backup alone") << QStringList({"backup"});
+    QTest::newRow("backup one") << QStringList({"backup", "Data"});
+    QTest::newRow("backup three") << QStringList({"backup", "Data", "a.nvx", "b.nvx"});
+    QTest::newRow("backup option") << QStringList({"backup", "--help", "a.nvx"});
+    QTest::newRow("restore one") << QStringList({"restore", "a.nvx"});
+    QTest::newRow("verify none") << QStringList({"verify"});
+    QTest::newRow("verify two") << QStringList({"verify", "a.nvx", "b.nvx"});
+}
+
+void TestCliBackup::usage() {
+    QFETCH(QStringList, args);
+    const CliResult result = runCli(args);
+    QVERIFY_CLI(result, 2);
+    QVERIFY(result.errText().startsWith("usage: norvix-cli " + args.first()));
+}
+
+QTEST_GUILESS_MAIN(TestCliBackup)
+#include "tst_cli_backup.moc"
