@@ -10,6 +10,8 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
+#include <vector>
 
 namespace norvix::store::fieldcodec {
 
@@ -38,6 +40,19 @@ std::optional<double> parseNumber(QByteArrayView text) {
     if (error != std::errc() || at != end || text.isEmpty())
         return std::nullopt;
     return value;
+}
+
+// Digits as dBase writes them for a whole number: already the display text.
+bool isPlainWholeNumber(QByteArrayView text) {
+    const qsizetype start = text.startsWith('-') ? 1 : 0;
+    if (text.size() == start || (text[start] == '0' && text.size() > start + 1))
+        return false;
+    if (start == 1 && text == "-0")
+        return false;
+    for (qsizetype i = start; i < text.size(); ++i)
+        if (text[i] < '0' || text[i] > '9')
+            return false;
+    return true;
 }
 
 // A value as it appears inside a message: long texts are cut so that the message stays short.
@@ -85,6 +100,97 @@ void putPadded(const FieldDescriptor& field, const char* bytes, qsizetype size, 
     }
 }
 
+// YYYYMMDD, checked without building a QDate: this runs for every date of a sorted column.
+bool parseDate(const char* p, int& year, int& month, int& day) {
+    int digits[8];
+    for (int i = 0; i < 8; ++i) {
+        if (p[i] < '0' || p[i] > '9')
+            return false;
+        digits[i] = p[i] - '0';
+    }
+    year = digits[0] * 1000 + digits[1] * 100 + digits[2] * 10 + digits[3];
+    month = digits[4] * 10 + digits[5];
+    day = digits[6] * 10 + digits[7];
+    if (year < 1 || month < 1 || month > 12 || day < 1)
+        return false;
+    static constexpr int monthDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+    return day <= monthDays[month - 1] + (month == 2 && leap ? 1 : 0);
+}
+
+// The program's date format as a list of parts, so that a date's display text is assembled
+// from its digits: QDate::toString reads the format anew for every date, which is the bulk of
+// the cost when a whole column is shown or sorted. Formats with names of days or months fall
+// back to it.
+class DatePattern {
+public:
+    DatePattern() {
+        const QString format = dates::format();
+        for (qsizetype i = 0; i < format.size();) {
+            const QChar c = format[i];
+            qsizetype run = 1;
+            while (i + run < format.size() && format[i + run] == c)
+                ++run;
+            if (c == u'd' && run <= 2)
+                parts_.push_back(Part{run == 2 ? Part::Day2 : Part::Day, {}});
+            else if (c == u'M' && run <= 2)
+                parts_.push_back(Part{run == 2 ? Part::Month2 : Part::Month, {}});
+            else if (c == u'y' && run == 4)
+                parts_.push_back(Part{Part::Year, {}});
+            else if (c.isLetter() || c == u'\'')
+                return; // usable_ stays false
+            else if (run <= 8)
+                parts_.push_back(Part{Part::Literal, format.sliced(i, run)});
+            else
+                return;
+            i += run;
+        }
+        usable_ = true;
+    }
+
+    QString text(int year, int month, int day) const {
+        if (!usable_)
+            return dates::toText(QDate(year, month, day));
+        char16_t out[64];
+        qsizetype size = 0;
+        const auto two = [&](int value, bool pad) {
+            if (pad || value >= 10)
+                out[size++] = char16_t(u'0' + value / 10);
+            out[size++] = char16_t(u'0' + value % 10);
+        };
+        for (const Part& part : parts_) {
+            switch (part.kind) {
+            case Part::Day:
+            case Part::Day2:
+                two(day, part.kind == Part::Day2);
+                break;
+            case Part::Month:
+            case Part::Month2:
+                two(month, part.kind == Part::Month2);
+                break;
+            case Part::Year:
+                two(year / 100, true);
+                two(year % 100, true);
+                break;
+            case Part::Literal:
+                for (QChar c : part.literal)
+                    if (size < qsizetype(std::size(out)))
+                        out[size++] = c.unicode();
+                break;
+            }
+        }
+        return QString(reinterpret_cast<const QChar*>(out), size);
+    }
+
+private:
+    struct Part {
+        enum Kind { Day, Day2, Month, Month2, Year, Literal } kind;
+        QString literal;
+    };
+    std::vector<Part> parts_;
+    bool usable_ = false;
+};
+
 QString numberAsText(double value) {
     if (value == std::trunc(value) && std::fabs(value) < 1e15)
         return QString::number(static_cast<qint64>(value));
@@ -114,6 +220,8 @@ QString displayText(const FieldDescriptor& field, const char* record) {
         const QByteArrayView text = numberText(field, record);
         if (text.isEmpty())
             return {};
+        if (isPlainWholeNumber(text) && field.decimals == 0)
+            return QString::fromLatin1(text);
         const std::optional<double> value = parseNumber(text);
         if (!value)
             return codepage::decode(text); // what another program left there, as it stands
@@ -122,8 +230,11 @@ QString displayText(const FieldDescriptor& field, const char* record) {
         return numberAsText(*value);
     }
     case FieldType::Date: {
-        const std::optional<QDate> value = date(field, record);
-        return value ? dates::toText(*value) : QString();
+        static const DatePattern pattern;
+        int year = 0, month = 0, day = 0;
+        if (field.length != 8 || !parseDate(record + field.offset, year, month, day))
+            return {};
+        return pattern.text(year, month, day);
     }
     case FieldType::Logical:
         switch (record[field.offset]) {
@@ -145,22 +256,10 @@ QString displayText(const FieldDescriptor& field, const char* record) {
 }
 
 std::optional<QDate> date(const FieldDescriptor& field, const char* record) {
-    if (field.length != 8)
+    int year = 0, month = 0, day = 0;
+    if (field.length != 8 || !parseDate(record + field.offset, year, month, day))
         return std::nullopt;
-    const char* p = record + field.offset;
-    int digits[8];
-    for (int i = 0; i < 8; ++i) {
-        if (p[i] < '0' || p[i] > '9')
-            return std::nullopt;
-        digits[i] = p[i] - '0';
-    }
-    const int year = digits[0] * 1000 + digits[1] * 100 + digits[2] * 10 + digits[3];
-    const int month = digits[4] * 10 + digits[5];
-    const int day = digits[6] * 10 + digits[7];
-    const QDate value(year, month, day);
-    if (!value.isValid())
-        return std::nullopt;
-    return value;
+    return QDate(year, month, day);
 }
 
 std::optional<double> number(const FieldDescriptor& field, const char* record) {

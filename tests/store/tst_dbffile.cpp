@@ -535,6 +535,7 @@ private slots:
             << 'N' << 8 << 2 << QByteArray("   12.50") << "12.50" << false;
         QTest::newRow("number with leading zeros")
             << 'N' << 5 << 0 << QByteArray("00042") << "42" << false;
+        QTest::newRow("negative zero") << 'N' << 3 << 0 << QByteArray(" -0") << "0" << false;
         QTest::newRow("number blank") << 'N' << 4 << 0 << QByteArray("    ") << "" << true;
         QTest::newRow("float") << 'F' << 10 << 3 << QByteArray("     3.250") << "3.250" << false;
         QTest::newRow("date") << 'D' << 8 << 0 << QByteArray("20240229") << "29.02.2024" << false;
