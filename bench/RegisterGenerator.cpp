@@ -1,7 +1,9 @@
 #include "RegisterGenerator.h"
 
+#include "platform/FileNames.h"
 #include "store/DbfFile.h"
 #include "store/FieldCodec.h"
+#include "store/PersonTable.h"
 #include "store/Query.h"
 #include "store/StoreError.h"
 
@@ -257,34 +259,16 @@ Person RegisterGenerator::next() {
     return person;
 }
 
-QStringList personTableCreateLines(const QString& path) {
-    return {
-        QStringLiteral("CREATE TABLE \"%1\"").arg(path),
-        QStringLiteral("("),
-        QStringLiteral("IDOM       DECIMAL(10,0),"),
-        QStringLiteral("NUMEP      CHAR(50),"),
-        QStringLiteral("TATA       CHAR(24),"),
-        QStringLiteral("MAMA       CHAR(24),"),
-        QStringLiteral("ADRESA     CHAR(60),"),
-        QStringLiteral("LOCALIT    CHAR(24),"),
-        QStringLiteral("CNP        CHAR(13),"),
-        QStringLiteral("SEX        CHAR(1),"),
-        QStringLiteral("DATAN      DATE,"),
-        QStringLiteral("DECEDAT    CHAR(2),"),
-        QStringLiteral("DATAD      DATE,"),
-        QStringLiteral("OBS        CHAR(200) )"),
-    };
-}
-
-void writePersonTable(const QString& path, qint64 count, std::uint64_t seed,
-                      const std::function<void(const Person&)>& each) {
+QString writePersonTable(const QString& dataFolder, qint64 count, std::uint64_t seed,
+                         const std::function<void(const Person&)>& each) {
     using namespace norvix::store;
     {
         Query create;
-        for (const QString& line : personTableCreateLines(path))
+        for (const QString& line : persontable::createStatement(dataFolder))
             create.addLine(line);
         create.execute();
     }
+    const QString path = files::resolveIgnoringCase(persontable::path(dataFolder));
 
     DbfFile table = DbfFile::open(path, DbfFile::Access::Exclusive);
     const QList<FieldDescriptor>& fields = table.fields();
@@ -342,6 +326,7 @@ void writePersonTable(const QString& path, qint64 count, std::uint64_t seed,
         table.appendRecords(QByteArrayView(batch.constData(), inBatch * length));
         written += inBatch;
     }
+    return path;
 }
 
 } // namespace norvix::bench

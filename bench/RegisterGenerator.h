@@ -55,15 +55,12 @@ private:
     qint64 nextId_ = 0;
 };
 
-// The register's statement that creates the person table at `path`, line by line.
-QStringList personTableCreateLines(const QString& path);
-
-// Creates the person table at `path` with our engine (the register's CREATE TABLE, then the
-// records appended in large batches: one INSERT each would sync a million times) and fills it
-// with `count` persons of the generator. `each`, when given, sees every person written, for
-// loading the same rows elsewhere.
-void writePersonTable(const QString& path, qint64 count,
-                      std::uint64_t seed = RegisterGenerator::defaultSeed,
-                      const std::function<void(const Person&)>& each = {});
+// Creates the person table Om.dbf in `dataFolder` with our engine (the register's CREATE
+// TABLE, then the records appended in large batches: one INSERT each would sync a million
+// times) and fills it with `count` persons of the generator. `each`, when given, sees every
+// person written, for loading the same rows elsewhere. Gives the table file's path.
+QString writePersonTable(const QString& dataFolder, qint64 count,
+                         std::uint64_t seed = RegisterGenerator::defaultSeed,
+                         const std::function<void(const Person&)>& each = {});
 
 } // namespace norvix::bench

@@ -7,7 +7,9 @@
 
 #include "RegisterGenerator.h"
 
+#include "platform/FileNames.h"
 #include "store/DbfFile.h"
+#include "store/PersonTable.h"
 #include "store/Query.h"
 #include "store/StoreError.h"
 
@@ -212,8 +214,9 @@ struct Row {
 };
 
 struct Context {
-    QString folder;
-    QString table; // our person table
+    QString folder;    // holds everything the bench writes, under names of its own
+    QString table;     // our person table as the statements name it
+    QString tableFile; // and the file that is, whatever the case of its name
     QString sqliteFile;
     qint64 persons = 0;
     std::unique_ptr<Database> db;
@@ -223,6 +226,7 @@ struct Context {
     bool mismatch = false;
 
     double peakListingMb = notMeasured;
+    double tableMb = notMeasured;
 };
 
 struct Operation {
@@ -363,7 +367,7 @@ QList<Row> distinctLocalities(Context& context) {
 // twentieth person); beside it a plain copy of the table file, the yardstick of the pack.
 void preparePack(Context& context) {
     const QString source = context.folder + QStringLiteral("/pack-source.dbf");
-    copyFresh(context.table, source);
+    copyFresh(context.tableFile, source);
     {
         DbfFile table = DbfFile::open(source, DbfFile::Access::Exclusive);
         for (std::uint32_t record = 0; record < table.recordCount(); record += 20)
@@ -469,19 +473,28 @@ const QList<Operation>& operations() {
 
 // ---------------------------------------------------------------------------------------------
 
-void generate(Context& context) {
-    QFile::remove(context.table);
+// Only the files named here are ever removed, so that a folder given by the user keeps
+// everything else.
+void removeOwnFiles(const Context& context) {
+    QFile::remove(norvix::files::resolveIgnoringCase(context.table));
     QFile::remove(context.sqliteFile);
+    for (const char* name : {"pack-source.dbf", "pack-work.dbf", "copy-work.dbf",
+                             "pack-source.sqlite", "pack-work.sqlite"})
+        QFile::remove(context.folder + QLatin1Char('/') + QLatin1String(name));
+}
+
+void generate(Context& context) {
+    removeOwnFiles(context);
     context.db = std::make_unique<Database>(context.sqliteFile);
     context.db->exec(sqliteCreate);
     context.db->exec("BEGIN");
     Statement insert(context.db->handle(), sqliteInsert);
-    norvix::bench::writePersonTable(context.table, context.persons, RegisterGenerator::defaultSeed,
-                                    [&](const Person& person) {
-                                        bindPerson(insert, person);
-                                        insert.step();
-                                        insert.reset();
-                                    });
+    context.tableFile = norvix::bench::writePersonTable(
+        context.folder, context.persons, RegisterGenerator::defaultSeed, [&](const Person& person) {
+            bindPerson(insert, person);
+            insert.step();
+            insert.reset();
+        });
     context.db->exec("COMMIT");
 }
 
@@ -498,6 +511,7 @@ double measureListingPeak(Context& context) {
     if (peakReset)
         peak = std::max(peak, statusKilobytes("VmHWM"));
     context.listing = std::move(query);
+    context.tableMb = double(QFileInfo(context.tableFile).size()) / mebibyte;
     return double(peak - before) * 1024.0 / mebibyte;
 }
 
@@ -571,7 +585,7 @@ int main(int argc, char** argv) {
     try {
         Context context;
         context.folder = QDir(folder).absolutePath();
-        context.table = context.folder + QStringLiteral("/Om.dbf");
+        context.table = norvix::store::persontable::path(context.folder);
         context.sqliteFile = context.folder + QStringLiteral("/om.sqlite");
         context.persons = persons;
 
@@ -608,11 +622,14 @@ int main(int argc, char** argv) {
             out.flush();
         }
 
-        const double tableMb = double(QFileInfo(context.table).size()) / mebibyte;
         out << "peak_memory\t" << QString::number(context.peakListingMb, 'f', 1) << "\ttable_file\t"
-            << QString::number(tableMb, 'f', 1) << '\t' << ratio(context.peakListingMb, tableMb)
-            << '\n';
+            << QString::number(context.tableMb, 'f', 1) << '\t'
+            << ratio(context.peakListingMb, context.tableMb) << '\n';
         out.flush();
+        context.listing.reset();
+        context.db.reset();
+        if (!temporary)
+            removeOwnFiles(context);
         if (context.mismatch) {
             errors() << "norvix-bench: the engines disagree (see above)" << Qt::endl;
             return 1;

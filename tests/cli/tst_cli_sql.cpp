@@ -44,8 +44,12 @@ QString describe(const CliResult& result) {
         .arg(result.outText(), result.errText());
 }
 
-#define QVERIFY_CLI(result, expectedExit)                                                          \
-    QVERIFY2((result).exitCode == (expectedExit), qPrintable(describe(result)))
+// Runs `run` once and checks its exit code, showing what the program said when it differs.
+#define QVERIFY_CLI(run, expectedExit)                                                             \
+    do {                                                                                           \
+        const CliResult result_ = (run);                                                           \
+        QVERIFY2(result_.exitCode == (expectedExit), qPrintable(describe(result_)));               \
+    } while (false)
 
 } // namespace
 
@@ -142,7 +146,8 @@ private slots:
         QTest::addColumn<QStringList>("expected");
         QTest::newRow("prefix") << QStringList{QStringLiteral("--filter"),
                                                QStringLiteral("(NUMEP='SA*')")}
-                                << QStringList{header, QStringLiteral("SAVA")};
+                                << QStringList{header, QStringLiteral("SAMOILĂ"),
+                                               QStringLiteral("SAVA")};
         QTest::newRow("case-sensitive")
             << QStringList{QStringLiteral("--filter"), QStringLiteral("(NUMEP='sa*')")}
             << QStringList{header};
