@@ -1,0 +1,519 @@
+#include "QueryFixture.h"
+
+#include "store/Query.h"
+#include "store/StoreError.h"
+
+#include <QSignalSpy>
+#include <QtTest>
+
+using norvix::store::ParameterValue;
+using norvix::store::Query;
+using norvix::store::StoreError;
+
+namespace {
+
+// Stored in this order; by name (Romanian collation) they list as 100 9 2 10 7 41.
+void fill(const PersonTableFixture& table) {
+    table.add({7, "POPESCU ION", "ARAD", "B", QDate(1980, 1, 1), {}, {}});
+    table.add({10, "POPA MARIA", "BRAŞOV", "F", QDate(1990, 6, 15), QDate(2020, 3, 10), {}});
+    table.add({9, "O'BRIEN ANA", "ŞTEI", "F", QDate(1975, 12, 31), {}, {}});
+    table.add({100, "ĂLMAJAN VASILE", "TÂRGU", "B", QDate(2007, 1, 20), QDate(2021, 1, 20), {}});
+    table.add({2, "POP ANDREI", "ĂLMAJ", "B", {}, {}, {}});
+    table.add({41, "POPESCU ION", "ARAD", "B", QDate(1990, 6, 16), {}, {}});
+}
+
+QString ids(Query& q) {
+    return PersonTableFixture::column(q, "IDOM").join(u' ');
+}
+
+} // namespace
+
+class TestQuery : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void filters_data();
+    void filters();
+    void unparsableFilterKeepsRowsAndFilter_data();
+    void unparsableFilterKeepsRowsAndFilter();
+    void filterSurvivesCloseAndReopen();
+    void filterSwitch();
+    void orders_data();
+    void orders();
+    void romanianLetters();
+    void distinctValues();
+    void selectWhere();
+    void navigation();
+    void emptyResult();
+    void locate();
+    void bookmarks();
+    void suspendAndResume();
+    void fieldsAndValues();
+    void openErrors();
+
+private:
+    std::unique_ptr<PersonTableFixture> table_;
+};
+
+void TestQuery::init() {
+    table_ = std::make_unique<PersonTableFixture>();
+    fill(*table_);
+}
+
+void TestQuery::cleanup() {
+    table_.reset();
+}
+
+void TestQuery::filters_data() {
+    QTest::addColumn<QString>("filter");
+    QTest::addColumn<QString>("rows");
+
+    QTest::newRow("none") << ""
+                          << "100 9 2 10 7 41";
+    QTest::newRow("name prefix") << "(NUMEP='POP*')"
+                                 << "2 10 7 41";
+    QTest::newRow("name exact") << "(NUMEP='POPESCU ION')"
+                                << "7 41";
+    QTest::newRow("exact is no prefix") << "(NUMEP='POP')"
+                                        << "";
+    QTest::newRow("blank name prefix") << "(NUMEP='*')"
+                                       << "100 9 2 10 7 41";
+    QTest::newRow("prefix up to a blank") << "(NUMEP='POP *')"
+                                          << "2";
+    QTest::newRow("case-sensitive") << "(NUMEP='pop*')"
+                                    << "";
+    QTest::newRow("quote doubled") << "(NUMEP='O''BRIEN*')"
+                                   << "9";
+    QTest::newRow("Romanian letter") << "(LOCALIT='BRAŞOV')"
+                                     << "10";
+    QTest::newRow("comma-below letter as its code-page form") << "(LOCALIT='ȘTEI')"
+                                                              << "9";
+    QTest::newRow("letter the table cannot hold") << "(LOCALIT='ŁÓDŹ€Ω')"
+                                                  << "";
+    QTest::newRow("joined terms") << "(SEX='F') AND (NUMEP='POP*')"
+                                  << "10";
+    QTest::newRow("without parentheses") << "SEX='F' and NUMEP='POP*'"
+                                         << "10";
+    QTest::newRow("register's selection") << "(NUMEP='POP*') AND (SEX='B') AND (DECEDAT='NU')"
+                                          << "2 7 41";
+    QTest::newRow("birth dates, both ends included")
+        << "(DATAN>='01.01.1980') AND (DATAN<='15.06.1990')"
+        << "10 7";
+    QTest::newRow("dead in an interval")
+        << "(DECEDAT='DA') AND (DATAD>='10.03.2020') AND (DATAD<='20.01.2021')"
+        << "100 10";
+    QTest::newRow("null death date satisfies no comparison") << "(DATAD<='31.12.2099')"
+                                                             << "100 10";
+    QTest::newRow("null date is not unequal either") << "(DATAD<>'01.01.2000')"
+                                                     << "100 10";
+    QTest::newRow("not a prefix") << "(NUMEP<>'POP*')"
+                                  << "100 9";
+    QTest::newRow("text order") << "(LOCALIT<'B')"
+                                << "7 41";
+    QTest::newRow("number by value") << "(IDOM>=41)"
+                                     << "100 41";
+    QTest::newRow("number quoted") << "(IDOM='9')"
+                                   << "9";
+    QTest::newRow("number less") << "(IDOM<'10')"
+                                 << "9 2 7";
+}
+
+void TestQuery::filters() {
+    QFETCH(QString, filter);
+    QFETCH(QString, rows);
+    Query q;
+    table_->openListing(q);
+    q.setFilterText(filter);
+    q.setFiltered(true);
+    QCOMPARE(q.filterText(), filter);
+    QCOMPARE(ids(q), rows);
+    QCOMPARE(q.count(), rows.isEmpty() ? 0 : int(rows.split(u' ').size()));
+}
+
+void TestQuery::unparsableFilterKeepsRowsAndFilter_data() {
+    QTest::addColumn<QString>("filter");
+    QTest::addColumn<QString>("fragment");
+
+    QTest::newRow("unclosed quote") << "(NUMEP='POP*)"
+                                    << "apostroful de inchidere";
+    QTest::newRow("single quote typed in a name") << "(NUMEP='O'BRIEN*')"
+                                                  << "caracterul 11";
+    QTest::newRow("unknown field") << "(NUMX='A')"
+                                   << "NUMX";
+    QTest::newRow("date that does not exist") << "(DATAN>='31.02.2007')"
+                                              << "31.02.2007";
+    QTest::newRow("date in another format") << "(DATAN>='2007-01-20')"
+                                            << "2007-01-20";
+    QTest::newRow("number that is none") << "(IDOM='UNU')"
+                                         << "UNU";
+    QTest::newRow("doubled operator") << "(NUMEP=='A')"
+                                      << "caracterul 8";
+    QTest::newRow("OR") << "(SEX='F') OR (SEX='B')"
+                        << "AND";
+    QTest::newRow("unclosed parenthesis") << "(SEX='F'"
+                                          << "\")\"";
+}
+
+void TestQuery::unparsableFilterKeepsRowsAndFilter() {
+    QFETCH(QString, filter);
+    QFETCH(QString, fragment);
+    Query q;
+    table_->openListing(q);
+    q.setFilterText("(SEX='F')");
+    q.setFiltered(true);
+    q.next();
+    QSignalSpy rows(&q, &Query::rowsChanged);
+    try {
+        q.setFilterText(filter);
+        QFAIL("no error");
+    } catch (const StoreError& e) {
+        QVERIFY2(e.message().contains(fragment), qPrintable(e.message()));
+    }
+    QCOMPARE(q.filterText(), QStringLiteral("(SEX='F')"));
+    QCOMPARE(q.count(), 2);
+    QCOMPARE(q.position(), 1);
+    QCOMPARE(rows.count(), 0);
+    QCOMPARE(ids(q), QStringLiteral("9 10"));
+}
+
+void TestQuery::filterSurvivesCloseAndReopen() {
+    Query q;
+    // Set while closed: checked against the fields when the rows are there.
+    q.setFilterText("(NUMEP='POP*')");
+    q.setFiltered(true);
+    table_->openListing(q);
+    QCOMPARE(ids(q), QStringLiteral("2 10 7 41"));
+
+    // The register's sort: close, replace the order line, reopen.
+    q.close();
+    QVERIFY(!q.isOpen());
+    QCOMPARE(q.count(), 0);
+    q.setLine(2, "ORDER BY DATAN");
+    q.open();
+    QCOMPARE(q.filterText(), QStringLiteral("(NUMEP='POP*')"));
+    QVERIFY(q.isFiltered());
+    QCOMPARE(ids(q), QStringLiteral("2 7 10 41"));
+
+    // A write through a second query shows at the next opening, still filtered.
+    table_->add({50, "POPOVICI ANA", "ARAD", "F", QDate(1950, 5, 5), {}, {}});
+    q.close();
+    q.open();
+    QCOMPARE(ids(q), QStringLiteral("2 50 7 10 41"));
+
+    // A filter naming a field the reopened rows lack keeps them closed.
+    q.close();
+    q.setFilterText("(NUMX='A')");
+    QCOMPARE(q.filterText(), QStringLiteral("(NUMX='A')"));
+    QVERIFY_THROWS_EXCEPTION(StoreError, q.open());
+    QVERIFY(!q.isOpen());
+    q.setFiltered(false);
+    q.open();
+    QCOMPARE(q.count(), 7);
+    QVERIFY_THROWS_EXCEPTION(StoreError, q.setFiltered(true));
+    QVERIFY(!q.isFiltered());
+    QCOMPARE(q.count(), 7);
+}
+
+void TestQuery::filterSwitch() {
+    Query q;
+    table_->openListing(q);
+    QSignalSpy rows(&q, &Query::rowsChanged);
+    q.setFilterText("(SEX='F')");
+    QCOMPARE(q.count(), 6); // the text alone filters nothing
+    q.setFiltered(true);
+    QCOMPARE(q.count(), 2);
+    q.setFiltered(false);
+    QCOMPARE(q.count(), 6);
+    q.setFiltered(true);
+    q.setFilterText(QString()); // an empty text with the switch on shows everything
+    QCOMPARE(q.count(), 6);
+    QCOMPARE(rows.count(), 4);
+}
+
+void TestQuery::orders_data() {
+    QTest::addColumn<QString>("order");
+    QTest::addColumn<QString>("rows");
+
+    QTest::newRow("name, Romanian collation, ties in file order") << "NUMEP"
+                                                                  << "100 9 2 10 7 41";
+    QTest::newRow("number by value") << "IDOM"
+                                     << "2 7 9 10 41 100";
+    QTest::newRow("locality") << "LOCALIT"
+                              << "7 41 2 10 9 100";
+    QTest::newRow("birth date, null first") << "DATAN"
+                                            << "2 9 7 10 41 100";
+    QTest::newRow("death date, nulls first in file order") << "DATAD"
+                                                           << "7 9 2 41 10 100";
+    QTest::newRow("column name in lower case") << "sex"
+                                               << "7 100 2 41 10 9";
+}
+
+void TestQuery::orders() {
+    QFETCH(QString, order);
+    QFETCH(QString, rows);
+    Query q;
+    table_->openListing(q, order);
+    QCOMPARE(ids(q), rows);
+}
+
+void TestQuery::romanianLetters() {
+    PersonTableFixture table;
+    const QStringList stored{"TÂRGU",     "ŞTEI",  "ARAD", "BRAŞOV", "ĂLMAJ",   "INEU",
+                             "ÎNSURĂŢEI", "TURDA", "IAŞI", "SIBIU",  "ŢICLENI", "AIUD"};
+    int id = 0;
+    for (const QString& locality : stored)
+        table.add({id++, "X", locality, "B", QDate(2000, 1, 1), {}, {}});
+    Query q;
+    table.openListing(q, "LOCALIT");
+    QCOMPARE(PersonTableFixture::column(q, "LOCALIT"),
+             QStringList({"AIUD", "ARAD", "ĂLMAJ", "BRAŞOV", "IAŞI", "INEU", "ÎNSURĂŢEI", "SIBIU",
+                          "ŞTEI", "TÂRGU", "TURDA", "ŢICLENI"}));
+}
+
+void TestQuery::distinctValues() {
+    table_->add({60, "NOUA", "", "F", QDate(2000, 1, 1), {}, {}});
+    table_->add({61, "NOUA", "ARAD", "F", QDate(2000, 1, 1), {}, {}});
+    Query q;
+    q.addLine("SELECT DISTINCT LOCALIT");
+    q.addLine(QStringLiteral("FROM \"%1\"").arg(table_->path()));
+    q.addLine("ORDER BY LOCALIT");
+    q.open();
+    QCOMPARE(q.fieldNames(), QStringList{"LOCALIT"});
+    QCOMPARE(PersonTableFixture::column(q, "LOCALIT"),
+             QStringList({"", "ARAD", "ĂLMAJ", "BRAŞOV", "ŞTEI", "TÂRGU"}));
+
+    // With a condition, and over dates.
+    q.close();
+    q.setLine(0, "SELECT DISTINCT DATAN");
+    q.setLine(2, "WHERE SEX='F'");
+    q.addLine("ORDER BY DATAN");
+    q.open();
+    QCOMPARE(PersonTableFixture::column(q, "DATAN"),
+             QStringList({"31.12.1975", "15.06.1990", "01.01.2000"}));
+
+    q.close();
+    q.setLine(3, "ORDER BY NUMEP");
+    QVERIFY_THROWS_EXCEPTION(StoreError, q.open());
+}
+
+void TestQuery::selectWhere() {
+    Query q;
+    q.addLine("SELECT *");
+    q.addLine(QStringLiteral("FROM \"%1\"").arg(table_->path()));
+    q.addLine("WHERE (SEX='B') AND DATAN>=:D AND NUMEP<>'POPESCU ION'");
+    q.addLine("ORDER BY IDOM");
+    q.bindParameter("D", ParameterValue::fromDate(QDate(1980, 1, 1)));
+    q.open();
+    QCOMPARE(ids(q), QStringLiteral("100"));
+}
+
+void TestQuery::navigation() {
+    Query q;
+    table_->openListing(q);
+    QSignalSpy current(&q, &Query::currentChanged);
+    QCOMPARE(q.position(), 0);
+    QVERIFY(q.atStart());
+    QVERIFY(!q.atEnd());
+    QVERIFY(!q.isEmpty());
+
+    q.next();
+    QCOMPARE(q.position(), 1);
+    QVERIFY(!q.atStart());
+    QCOMPARE(current.count(), 1);
+    QCOMPARE(current.last().first().toInt(), 1);
+
+    q.prior();
+    QCOMPARE(q.position(), 0);
+    QVERIFY(!q.atStart()); // moved onto the first row, not yet before it
+    q.prior();
+    QCOMPARE(q.position(), 0);
+    QVERIFY(q.atStart());
+
+    q.last();
+    QCOMPARE(q.text("IDOM"), QStringLiteral("41"));
+    QVERIFY(q.atEnd());
+    q.prior();
+    QVERIFY(!q.atEnd());
+    q.next();
+    QVERIFY(!q.atEnd()); // on the last row
+    q.next();
+    QVERIFY(q.atEnd());
+    QCOMPARE(q.position(), 5); // EOF stays on the last row
+    QCOMPARE(q.text("IDOM"), QStringLiteral("41"));
+
+    q.first();
+    QVERIFY(q.atStart());
+    QCOMPARE(q.text("IDOM"), QStringLiteral("100"));
+    q.moveTo(3);
+    QCOMPARE(q.text("IDOM"), QStringLiteral("10"));
+    QVERIFY(!q.atStart() && !q.atEnd());
+    q.moveTo(99);
+    QCOMPARE(q.position(), 5);
+
+    // A filter change puts the cursor on the first row it presents.
+    q.setFilterText("(NUMEP='POP*')");
+    q.setFiltered(true);
+    QCOMPARE(q.position(), 0);
+    QVERIFY(q.atStart());
+    QCOMPARE(q.text("IDOM"), QStringLiteral("2"));
+}
+
+void TestQuery::emptyResult() {
+    Query q;
+    table_->openListing(q);
+    q.setFilterText("(NUMEP='Z*')");
+    q.setFiltered(true);
+    QVERIFY(q.isEmpty());
+    QVERIFY(q.atStart());
+    QVERIFY(q.atEnd());
+    QCOMPARE(q.count(), 0);
+    QCOMPARE(q.position(), -1);
+    q.first();
+    q.next();
+    q.prior();
+    q.last();
+    QVERIFY(q.atStart() && q.atEnd());
+    QCOMPARE(q.text("NUMEP"), QString());
+    QVERIFY(q.isNull("DATAN"));
+    QCOMPARE(q.bookmark(), Query::Bookmark(-1));
+    QVERIFY(!q.locate("IDOM", "7"));
+
+    // A closed query is empty too.
+    Query closed;
+    QVERIFY(closed.isEmpty() && closed.atStart() && closed.atEnd());
+    QCOMPARE(closed.count(), 0);
+}
+
+void TestQuery::locate() {
+    Query q;
+    table_->openListing(q);
+    QVERIFY(q.locate("IDOM", "41"));
+    QCOMPARE(q.position(), 5);
+    QVERIFY(!q.atStart() && !q.atEnd());
+    QVERIFY(q.locate("NUMEP", "POPESCU ION")); // the first presented of the two
+    QCOMPARE(q.text("IDOM"), QStringLiteral("7"));
+    QVERIFY(q.locate("DATAN", "20.01.2007"));
+    QCOMPARE(q.text("IDOM"), QStringLiteral("100"));
+
+    // Not found, hidden by the filter, or no value of the field: the cursor stays.
+    q.moveTo(2);
+    QVERIFY(!q.locate("IDOM", "4"));
+    QVERIFY(!q.locate("NUMEP", "POPESCU"));
+    QVERIFY(!q.locate("IDOM", "UNU"));
+    QVERIFY(!q.locate("DATAN", "31.02.2007"));
+    QCOMPARE(q.position(), 2);
+    q.setFilterText("(SEX='F')");
+    q.setFiltered(true);
+    QVERIFY(!q.locate("IDOM", "7"));
+    QVERIFY_THROWS_EXCEPTION(StoreError, q.locate("NUMX", "1"));
+}
+
+void TestQuery::bookmarks() {
+    Query q;
+    table_->openListing(q);
+    q.moveTo(4);
+    const Query::Bookmark mark = q.bookmark();
+    QCOMPARE(q.text("IDOM"), QStringLiteral("7"));
+    q.first();
+    q.gotoBookmark(mark);
+    QCOMPARE(q.text("IDOM"), QStringLiteral("7"));
+
+    // Under a filter the same row has another position, and the bookmark still finds it.
+    q.setFilterText("(NUMEP='POP*')");
+    q.setFiltered(true);
+    q.gotoBookmark(mark);
+    QCOMPARE(q.position(), 2);
+    QCOMPARE(q.text("IDOM"), QStringLiteral("7"));
+
+    // A row the filter hides goes to the first row.
+    q.setFilterText("(SEX='F')");
+    q.last();
+    q.gotoBookmark(mark);
+    QCOMPARE(q.position(), 0);
+    q.gotoBookmark(-5);
+    QCOMPARE(q.position(), 0);
+}
+
+void TestQuery::suspendAndResume() {
+    Query q;
+    QSignalSpy rows(&q, &Query::rowsChanged);
+    QSignalSpy current(&q, &Query::currentChanged);
+    table_->openListing(q);
+    QCOMPARE(rows.count(), 1);
+
+    // The register's reopening: suspended from before closing until after locating.
+    rows.clear();
+    current.clear();
+    q.suspendViews();
+    q.suspendViews();
+    QVERIFY(q.viewsSuspended());
+    q.close();
+    q.open();
+    q.locate("IDOM", "7");
+    q.setFilterText("(SEX='B')");
+    q.setFiltered(true);
+    q.resumeViews();
+    QCOMPARE(rows.count(), 0);
+    QCOMPARE(current.count(), 0);
+    q.resumeViews();
+    QVERIFY(!q.viewsSuspended());
+    QCOMPARE(rows.count(), 1);
+    QCOMPARE(current.count(), 1);
+    q.resumeViews(); // one too many does nothing
+    QCOMPARE(rows.count(), 1);
+}
+
+void TestQuery::fieldsAndValues() {
+    Query q;
+    table_->openListing(q);
+    QCOMPARE(q.fieldNames(), QStringList({"IDOM", "NUMEP", "TATA", "MAMA", "ADRESA", "LOCALIT",
+                                          "CNP", "SEX", "DATAN", "DECEDAT", "DATAD", "OBS"}));
+    QCOMPARE(q.fieldIndex("datan"), 8);
+    QVERIFY_THROWS_EXCEPTION(StoreError, q.fieldIndex("NUMX"));
+    QVERIFY_THROWS_EXCEPTION(StoreError, q.text("NUMX"));
+
+    // The grid's access: any presented row by position.
+    QCOMPARE(q.displayText(0, q.fieldIndex("NUMEP")), QStringLiteral("ĂLMAJAN VASILE"));
+    QCOMPARE(q.displayText(2, q.fieldIndex("DATAN")), QString());
+    QCOMPARE(q.value(0, q.fieldIndex("IDOM")), QVariant(100.0));
+    QCOMPARE(q.value(0, q.fieldIndex("DATAN")), QVariant(QDate(2007, 1, 20)));
+    QVERIFY(q.value(2, q.fieldIndex("DATAN")).isNull());
+    QCOMPARE(q.value(0, q.fieldIndex("LOCALIT")), QVariant(QStringLiteral("TÂRGU")));
+    QVERIFY(!q.value(6, 0).isValid());
+    QCOMPARE(q.displayText(-1, 0), QString());
+    QCOMPARE(q.displayText(0, 12), QString());
+}
+
+void TestQuery::openErrors() {
+    Query q;
+    q.addLine("SELECT *");
+    q.addLine(QStringLiteral("FROM \"%1/Alt.dbf\"").arg(table_->folder()));
+    try {
+        q.open();
+        QFAIL("no error");
+    } catch (const StoreError& e) {
+        QVERIFY2(e.message().contains("Alt.dbf"), qPrintable(e.message()));
+    }
+    QVERIFY(!q.isOpen());
+
+    q.setLine(1, QStringLiteral("FROM \"%1\"").arg(table_->path()));
+    q.addLine("ORDER BY NUMX");
+    try {
+        q.open();
+        QFAIL("no error");
+    } catch (const StoreError& e) {
+        QVERIFY2(e.message().contains("NUMX") && e.message().contains("linia 3, coloana 10"),
+                 qPrintable(e.message()));
+    }
+    QVERIFY(!q.isOpen());
+
+    q.clearLines();
+    q.addLine(QStringLiteral("DELETE FROM \"%1\" WHERE IDOM=1").arg(table_->path()));
+    QVERIFY_THROWS_EXCEPTION(StoreError, q.open());
+}
+
+QTEST_GUILESS_MAIN(TestQuery)
+#include "tst_query.moc"
