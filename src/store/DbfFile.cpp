@@ -12,7 +12,6 @@
 #include <cerrno>
 #include <cstring>
 #include <memory>
-#include <optional>
 
 namespace norvix::store {
 
@@ -76,8 +75,20 @@ struct Layout {
     int trailer = 0; // bytes that may follow the terminator
 };
 
-// The header layouts by version byte; nullopt for a version no dBase program writes.
-std::optional<Layout> layoutFor(unsigned char version) {
+constexpr Layout dbase3Layout{};
+// dBase 7: a language driver name after the fixed header, longer descriptors, and field
+// properties of any length after the terminator.
+constexpr Layout dbase7Layout{.descriptorsStart = 68,
+                              .descriptorLength = 48,
+                              .nameLength = 32,
+                              .typeAt = 32,
+                              .lengthAt = 33,
+                              .decimalsAt = 34,
+                              .trailer = -1};
+
+// The header layouts that a version byte may stand for, the likelier first; none for a
+// version that no dBase program writes.
+QList<Layout> layoutsFor(unsigned char version) {
     switch (version) {
     case 0x03: // dBase III, dBase IV, FoxPro without memo
     case 0x83: // dBase III with memo
@@ -88,22 +99,38 @@ std::optional<Layout> layoutFor(unsigned char version) {
     case 0xCB: // dBase IV SQL table with memo
     case 0xF5: // FoxPro with memo
     case 0xFB: // FoxBASE
-        return Layout{};
+        return {dbase3Layout};
     case 0x30: // Visual FoxPro
     case 0x31: // Visual FoxPro with autoincrement
     case 0x32: // Visual FoxPro with varchar
-        return Layout{.trailer = foxProBacklink};
-    case 0x04: // dBase 7
+        return {Layout{.trailer = foxProBacklink}};
+    case 0x04: // dBase 7, and dBase IV as some programs mark it
     case 0x8C: // dBase 7 with memo
-        return Layout{.descriptorsStart = 68,
-                      .descriptorLength = 48,
-                      .nameLength = 32,
-                      .typeAt = 32,
-                      .lengthAt = 33,
-                      .decimalsAt = 34};
+        return {dbase3Layout, dbase7Layout};
     default:
-        return std::nullopt;
+        return {};
     }
+}
+
+// Where the descriptors of `layout` end, and whether the header length agrees with them.
+struct DescriptorScan {
+    int terminatorAt = 0;
+    bool agrees = false;
+};
+
+DescriptorScan scan(const Layout& layout, const unsigned char* bytes, int available,
+                    int headerLength) {
+    DescriptorScan result{layout.descriptorsStart, false};
+    while (result.terminatorAt < available && bytes[result.terminatorAt] != headerTerminator)
+        result.terminatorAt += layout.descriptorLength;
+    const int expected = result.terminatorAt + 1;
+    // Some writers pad the header with one NUL after the terminator.
+    result.agrees = result.terminatorAt < available &&
+                    result.terminatorAt > layout.descriptorsStart &&
+                    (headerLength == expected || headerLength == expected + 1 ||
+                     (layout.trailer > 0 && headerLength == expected + layout.trailer) ||
+                     (layout.trailer < 0 && headerLength >= expected));
+    return result;
 }
 
 QString typeText(char type) {
@@ -205,15 +232,15 @@ void DbfFile::State::parseHeader() {
     if (size < fileHeaderSize || file.readAt(0, fixed, fileHeaderSize) != fileHeaderSize)
         notDbase(path, QStringLiteral("antetul este trunchiat"));
 
-    const std::optional<Layout> layout = layoutFor(fixed[0]);
-    if (!layout)
+    const QList<Layout> layouts = layoutsFor(fixed[0]);
+    if (layouts.isEmpty())
         notDbase(path, QStringLiteral("primul octet (%1) nu arata o versiune dBase")
                            .arg(QString::asprintf("0x%02X", fixed[0])));
     const int headerLength = readU16(fixed + 8);
     recordLength = readU16(fixed + 10);
     const std::uint32_t declaredCount = readU32(fixed + 4);
 
-    if (headerLength < layout->descriptorsStart + layout->descriptorLength + 1)
+    if (headerLength < fileHeaderSize + descriptorSize + 1)
         damaged(path, QStringLiteral("lungimea antetului (%1 octeti) nu ajunge pentru "
                                      "descrierea a cel putin unui camp")
                           .arg(headerLength));
@@ -225,20 +252,21 @@ void DbfFile::State::parseHeader() {
         notDbase(path, QStringLiteral("antetul este trunchiat"));
     const auto* bytes = reinterpret_cast<const unsigned char*>(header.constData());
 
-    int terminatorAt = layout->descriptorsStart;
-    while (terminatorAt < available && bytes[terminatorAt] != headerTerminator)
-        terminatorAt += layout->descriptorLength;
-    if (terminatorAt >= available && available < headerLength)
+    const Layout* layout = &layouts.first();
+    DescriptorScan found = scan(*layout, bytes, available, headerLength);
+    for (const Layout& other : layouts) {
+        const DescriptorScan attempt = scan(other, bytes, available, headerLength);
+        if (attempt.agrees) {
+            layout = &other;
+            found = attempt;
+            break;
+        }
+    }
+    if (found.terminatorAt >= available && available < headerLength)
         notDbase(path, QStringLiteral("antetul este trunchiat (are %1 din %2 octeti)")
                            .arg(size)
                            .arg(headerLength));
-    const int fieldCount = (terminatorAt - layout->descriptorsStart) / layout->descriptorLength;
-    const int expected = terminatorAt + 1;
-    // Some writers pad the header with one NUL after the terminator.
-    const bool lengthAgrees = terminatorAt < headerLength &&
-                              (headerLength == expected || headerLength == expected + 1 ||
-                               (layout->trailer > 0 && headerLength == expected + layout->trailer));
-    if (!lengthAgrees || fieldCount == 0)
+    if (!found.agrees)
         damaged(path, QStringLiteral("lungimea antetului (%1 octeti) nu corespunde "
                                      "descrierilor de campuri")
                           .arg(headerLength));
@@ -246,6 +274,8 @@ void DbfFile::State::parseHeader() {
         notDbase(path, QStringLiteral("antetul este trunchiat (are %1 din %2 octeti)")
                            .arg(size)
                            .arg(headerLength));
+    const int fieldCount =
+        (found.terminatorAt - layout->descriptorsStart) / layout->descriptorLength;
 
     QSet<QString> names;
     int offset = 1;
@@ -552,7 +582,10 @@ void DbfFile::pack() {
     QByteArray header = s.header;
     std::uint32_t kept = 0;
     try {
-        out.tryLock(true);
+        if (!out.tryLock(true))
+            throw StoreError(QStringLiteral("Tabela %1 nu poate fi compactata: fisierul nou %2 "
+                                            "este folosit de alt program.")
+                                 .arg(quoted(s.path), quoted(temporary)));
         out.copyPermissionsFrom(s.file);
         step(testing::PackStep::TempCreated);
 

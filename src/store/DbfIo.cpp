@@ -3,8 +3,10 @@
 #include "StoreError.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <utility>
@@ -162,10 +164,18 @@ bool OsFile::tryLock(bool exclusive) {
     fail("blocata");
 }
 
-bool OsFile::isStillAt(const QString&) const {
-    // Windows refuses to replace a file that is open without FILE_SHARE_DELETE on every
-    // handle, and the lock is taken right after the open, so the name cannot have moved.
-    return true;
+bool OsFile::isStillAt(const QString& path) const {
+    const HANDLE named = openHandle(path, FILE_READ_ATTRIBUTES, OPEN_EXISTING);
+    if (named == INVALID_HANDLE_VALUE)
+        return false;
+    BY_HANDLE_FILE_INFORMATION mine{};
+    BY_HANDLE_FILE_INFORMATION theirs{};
+    const bool same =
+        GetFileInformationByHandle(handle_, &mine) && GetFileInformationByHandle(named, &theirs) &&
+        mine.dwVolumeSerialNumber == theirs.dwVolumeSerialNumber &&
+        mine.nFileIndexHigh == theirs.nFileIndexHigh && mine.nFileIndexLow == theirs.nFileIndexLow;
+    CloseHandle(named);
+    return same;
 }
 
 void OsFile::copyPermissionsFrom(const OsFile&) {}

@@ -15,6 +15,7 @@
 
 #include <csignal>
 #include <cstdio>
+#include <tuple>
 
 using namespace norvix::store;
 
@@ -452,6 +453,9 @@ private slots:
         QTest::newRow("header length too long") << with(8, 97 + 32) << "lungimea antetului (129";
         QTest::newRow("header length too short") << with(8, 65) << "lungimea antetului (65";
         QTest::newRow("record length wrong") << with(10, 10) << "lungimea inregistrarii (10";
+        QTest::newRow("memo field")
+            << with(32 + 32 + 11, 'M')
+            << "campul NR are tipul 'M', pe care programul nu il poate citi";
         QTest::newRow("field of unknown type") << with(32 + 32 + 11, 'X') << "tipul 'X'";
         QTest::newRow("date field of wrong length")
             << with(32 + 32 + 11, 'D') << "campul NR de tip 'D' are lungimea 3";
@@ -510,6 +514,54 @@ private slots:
         const DbfFile again = DbfFile::open(path, DbfFile::Access::Shared);
         QCOMPARE(again.recordCount(), 4u);
         QCOMPARE(again.readRecord(3), again.readRecord(0));
+    }
+
+    void readsTheLayoutsOfOtherVersions_data() {
+        QTest::addColumn<QByteArray>("bytes");
+        const auto table = [](char version, int start, int descriptor, int typeAt, int lengthAt) {
+            QByteArray bytes(start, '\0');
+            bytes[0] = version;
+            bytes[4] = 2;
+            const int headerLength = start + 2 * descriptor + 1;
+            bytes[8] = char(headerLength);
+            bytes[10] = 16;
+            for (const auto& [name, type, length] :
+                 {std::tuple{"NUME", 'C', 10}, std::tuple{"NR", 'N', 5}}) {
+                QByteArray d(descriptor, '\0');
+                d.replace(0, int(qstrlen(name)), name);
+                d[typeAt] = type;
+                d[lengthAt] = char(length);
+                bytes += d;
+            }
+            return bytes + '\x0D' + " " + padded("ANA", 10) + rightAligned("1", 5) + " " +
+                   padded("ION", 10) + rightAligned("22", 5) + '\x1A';
+        };
+        QTest::newRow("dBase 7") << table('\x04', 68, 48, 32, 33);
+        QTest::newRow("dBase IV marked 0x04") << table('\x04', 32, 32, 11, 16);
+        QTest::newRow("dBase IV with memo flag") << table('\x8B', 32, 32, 11, 16);
+        QTest::newRow("Visual FoxPro") << [&] {
+            QByteArray bytes = table('\x30', 32, 32, 11, 16);
+            bytes.insert(32 + 64 + 1, QByteArray(263, '\0'));
+            bytes[8] = char((32 + 64 + 1 + 263) & 0xFF);
+            bytes[9] = char((32 + 64 + 1 + 263) >> 8);
+            return bytes;
+        }();
+    }
+
+    void readsTheLayoutsOfOtherVersions() {
+        QFETCH(QByteArray, bytes);
+        const QString path = file(QStringLiteral("version.dbf"));
+        writeAll(path, bytes);
+        const DbfFile table = DbfFile::open(path, DbfFile::Access::Shared);
+        QCOMPARE(table.fields().size(), 2);
+        QCOMPARE(table.fields()[1].name, QStringLiteral("NR"));
+        QCOMPARE(table.fields()[1].offset, 11);
+        QStringList rows;
+        table.forEachRecord([&](std::uint32_t, const char* record) {
+            rows << fieldcodec::displayText(table.fields()[0], record) + u'|' +
+                        fieldcodec::displayText(table.fields()[1], record);
+        });
+        QCOMPARE(rows, QStringList({QStringLiteral("ANA|1"), QStringLiteral("ION|22")}));
     }
 
     void displayTexts_data() {
