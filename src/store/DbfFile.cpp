@@ -3,9 +3,9 @@
 #include "DbfIo.h"
 #include "DbfTesting.h"
 #include "StoreError.h"
+#include "platform/FileNames.h"
 
 #include <QDir>
-#include <QFileInfo>
 #include <QSet>
 
 #include <algorithm>
@@ -328,19 +328,6 @@ void DbfFile::State::parseHeader() {
     recordCount = declaredCount;
 }
 
-QString DbfFile::existingPath(const QString& path) {
-    const QFileInfo info(path);
-    if (info.exists())
-        return path;
-    const QDir folder = info.dir();
-    const QString name = info.fileName();
-    const QStringList entries = folder.entryList(QDir::Files | QDir::Hidden | QDir::System);
-    for (const QString& entry : entries)
-        if (entry.compare(name, Qt::CaseInsensitive) == 0)
-            return folder.filePath(entry);
-    return path;
-}
-
 void DbfFile::create(const QString& path, QList<FieldDescriptor> fields) {
     const auto refuse = [&](const QString& why) {
         throw StoreError(
@@ -348,7 +335,7 @@ void DbfFile::create(const QString& path, QList<FieldDescriptor> fields) {
     };
     if (fields.isEmpty())
         refuse(QStringLiteral("nu are niciun camp"));
-    if (existingPath(path) != path || QFileInfo::exists(path))
+    if (files::existsIgnoringCase(path))
         refuse(QStringLiteral("exista deja un fisier cu acest nume"));
 
     QSet<QString> names;
@@ -426,7 +413,7 @@ void DbfFile::create(const QString& path, QList<FieldDescriptor> fields) {
 
 DbfFile DbfFile::open(const QString& path, Access access) {
     auto state = std::make_unique<State>();
-    state->path = existingPath(path);
+    state->path = files::resolveIgnoringCase(path);
     state->access = access;
     const bool exclusive = access == Access::Exclusive;
     // A pack elsewhere may rename a new file over the one just opened, before its lock is

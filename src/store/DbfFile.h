@@ -43,12 +43,9 @@ public:
     // Creates an empty table; fails when the file exists. Offsets in `fields` are computed.
     static void create(const QString& path, QList<FieldDescriptor> fields);
 
+    // The file name is matched without regard to case, as on Windows: the table is created as
+    // "Om.DBF" and opened as "Om.dbf".
     static DbfFile open(const QString& path, Access access);
-
-    // The path of the file that `path` names when its file name is matched without regard to
-    // case (the table is created as "Om.DBF" and opened as "Om.dbf"); `path` itself when no
-    // such file exists. create() and open() resolve their paths through it.
-    static QString existingPath(const QString& path);
 
     DbfFile(DbfFile&&) noexcept;
     DbfFile& operator=(DbfFile&&) noexcept;

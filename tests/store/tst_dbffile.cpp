@@ -226,9 +226,8 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(StoreError,
                                  DbfFile::create(file(QStringLiteral("Om.dbf")), personFields()));
         QCOMPARE(readAll(path), before);
-        QCOMPARE(DbfFile::existingPath(file(QStringLiteral("om.dbf"))), path);
         const DbfFile table =
-            DbfFile::open(file(QStringLiteral("Om.dbf")), DbfFile::Access::Shared);
+            DbfFile::open(file(QStringLiteral("om.dbf")), DbfFile::Access::Shared);
         QCOMPARE(table.path(), path);
     }
 
