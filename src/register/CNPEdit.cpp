@@ -39,21 +39,15 @@ TCNPEdit::TCNPEdit(QWidget* owner)
 #ifndef QT_NO_CURSOR
     setCursor(Qt::IBeamCursor);
 #endif
+    // No flash time means a caret that does not blink.
     const int flash = QGuiApplication::styleHints()->cursorFlashTime();
-    caretBlink_.setInterval(flash > 0 ? flash / 2 : 500);
+    caretBlink_.setInterval(flash / 2);
     connect(&caretBlink_, &QTimer::timeout, this, [this] {
         caretShown_ = !caretShown_;
         update();
     });
-    // Typing moves the caret; show it at once at its new place.
-    connect(this, &QLineEdit::cursorPositionChanged, this, [this] {
-        if (hasFocus()) {
-            caretShown_ = true;
-            if (caretBlink_.interval() > 0)
-                caretBlink_.start();
-            update();
-        }
-    });
+    // Show the caret at once at its new place, as an editable field does.
+    connect(this, &QLineEdit::cursorPositionChanged, this, &TCNPEdit::restartCaret);
 }
 
 bool TCNPEdit::Corect() const {
@@ -142,11 +136,18 @@ void TCNPEdit::paintEvent(QPaintEvent* event) {
     painter.drawLine(x, caret.top(), x, caret.bottom());
 }
 
+void TCNPEdit::restartCaret() {
+    if (!hasFocus())
+        return;
+    caretShown_ = true;
+    if (caretBlink_.interval() > 0)
+        caretBlink_.start();
+    update();
+}
+
 void TCNPEdit::focusInEvent(QFocusEvent* event) {
     QLineEdit::focusInEvent(event);
-    caretShown_ = true;
-    caretBlink_.start();
-    update();
+    restartCaret();
 }
 
 void TCNPEdit::focusOutEvent(QFocusEvent* event) {

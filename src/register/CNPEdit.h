@@ -8,7 +8,11 @@
 // typed character, paste, cut or drop reaches the text); digits, Backspace and Delete change
 // it through KeyDown, so that it only ever holds what the clerk typed digit by digit or what
 // was assigned from code. textChanged is the change event: it fires for every text that
-// differs from the one before, also for the intermediate ones of a single key.
+// differs from the one before, also for the intermediate ones of a single key. An event filter
+// (the person form's Enter handling) sees each key before KeyDown and may consume it.
+//
+// Assigning a text longer than 13 characters keeps its first 13, as any line edit with a
+// maximum length does; the person table's column holds no more.
 class TCNPEdit : public QLineEdit {
     Q_OBJECT
     Q_PROPERTY(bool Corect READ Corect)
@@ -39,6 +43,7 @@ protected:
 
 private:
     bool deleteSelection();
+    void restartCaret();
 
     bool acceptGol_ = false;
     // A read-only line edit draws no caret, yet Backspace and Delete here act at the caret.

@@ -154,6 +154,8 @@ QDateEdit* makeDate(const char* name, QWidget* parent) {
     date->setObjectName(QLatin1String(name));
     date->setDisplayFormat(norvix::dates::format());
     date->setCalendarPopup(false);
+    // The default range starts in 1752: an older stored date would be moved on save.
+    date->setDateRange(QDate(100, 1, 1), QDate(9999, 12, 31));
     return date;
 }
 

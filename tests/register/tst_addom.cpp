@@ -179,6 +179,10 @@ private slots:
         QVERIFY(form_->Localit->isEditable());
         QVERIFY(!form_->Sex->isEditable());
         QVERIFY(!form_->Decedat->isEditable());
+        // A stored date from long ago is shown and saved as it is.
+        form_->DataN->setDate(QDate(1700, 5, 1));
+        QCOMPARE(form_->DataN->date(), QDate(1700, 5, 1));
+        QCOMPARE(form_->DataN->displayFormat(), QStringLiteral("dd.MM.yyyy"));
 
         QString title;
         QRect frame;
