@@ -155,9 +155,13 @@ bool OsFile::isOpen() const {
 }
 
 bool OsFile::tryLock(bool exclusive) {
-    OVERLAPPED whole{};
+    // Windows locks bar reads and writes, even the holder's own through another handle, so the
+    // lock covers one byte far beyond any table's end: it excludes other holders, not I/O.
+    OVERLAPPED far{};
+    far.Offset = 0xFFFFFFFE;
+    far.OffsetHigh = 0x7FFFFFFF;
     const DWORD flags = LOCKFILE_FAIL_IMMEDIATELY | (exclusive ? LOCKFILE_EXCLUSIVE_LOCK : 0);
-    if (LockFileEx(handle_, flags, 0, MAXDWORD, MAXDWORD, &whole))
+    if (LockFileEx(handle_, flags, 0, 1, 0, &far))
         return true;
     if (GetLastError() == ERROR_LOCK_VIOLATION || GetLastError() == ERROR_IO_PENDING)
         return false;

@@ -231,6 +231,51 @@ private slots:
         QCOMPARE(table.path(), path);
     }
 
+    void createRefusesFieldsItCannotWrite_data() {
+        QTest::addColumn<QList<FieldDescriptor>>("fields");
+        QTest::addColumn<QString>("reason");
+        const auto one = [](const char* name, FieldType type, int length, int decimals) {
+            return QList<FieldDescriptor>{{QString::fromUtf8(name), type, length, decimals, 0}};
+        };
+        QTest::newRow("no fields") << QList<FieldDescriptor>() << "nu are niciun camp";
+        QTest::newRow("name too long") << one("PRENUMELEXY", FieldType::Character, 5, 0)
+                                       << "numele de camp \"PRENUMELEXY\" nu este valid";
+        QTest::newRow("name with a blank")
+            << one("NUME MIC", FieldType::Character, 5, 0) << "numele de camp \"NUME MIC\"";
+        QTest::newRow("name with a Romanian letter")
+            << one("ŢARA", FieldType::Character, 5, 0) << "numele de camp \"ŢARA\"";
+        QTest::newRow("name twice")
+            << one("NUME", FieldType::Character, 5, 0) + one("nume", FieldType::Date, 8, 0)
+            << "campul NUME apare de doua ori";
+        QTest::newRow("text of length zero")
+            << one("NUME", FieldType::Character, 0, 0) << "campul NUME nu poate avea lungimea 0,0";
+        QTest::newRow("text too long")
+            << one("NUME", FieldType::Character, 255, 0) << "lungimea 255,0";
+        QTest::newRow("number with as many decimals as digits")
+            << one("SUMA", FieldType::Numeric, 4, 4) << "campul SUMA nu poate avea lungimea 4,4";
+        QTest::newRow("number too wide")
+            << one("SUMA", FieldType::Numeric, 21, 0) << "lungimea 21,0";
+        QTest::newRow("logical") << one("VIU", FieldType::Logical, 1, 0)
+                                 << "campul VIU are un tip pe care programul nu il scrie";
+    }
+
+    void createRefusesFieldsItCannotWrite() {
+        QFETCH(QList<FieldDescriptor>, fields);
+        QFETCH(QString, reason);
+        const QString path = file(QStringLiteral("refused.dbf"));
+        try {
+            DbfFile::create(path, fields);
+            QFAIL("the table was created");
+        } catch (const StoreError& error) {
+            QVERIFY2(error.message().startsWith(QStringLiteral("Tabela \"%1\" nu poate fi "
+                                                               "creata: ")
+                                                    .arg(path)),
+                     qPrintable(error.message()));
+            QVERIFY2(error.message().contains(reason), qPrintable(error.message()));
+        }
+        QVERIFY(!QFileInfo::exists(path));
+    }
+
     void appendedRecordBytes() {
         const QString path = file(QStringLiteral("append.dbf"));
         DbfFile::create(path, personFields());
