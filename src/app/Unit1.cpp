@@ -326,7 +326,7 @@ void TForm1::DropProductionIndex(const QString& TableFile) {
 QString TForm1::SettingsFilePath() const {
     // Before the loading sequence there is no data folder; the root must never stand for it.
     if (DataFolder.isEmpty())
-        throw std::logic_error("the data folder is not known before the loading sequence");
+        throw std::logic_error("Dosarul de date nu este stabilit inca.");
     return DataFolder + QLatin1Char('/') + norvix::store::SettingsFile::fileName;
 }
 
