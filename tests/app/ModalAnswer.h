@@ -21,9 +21,13 @@ inline void whenModal(std::function<void(QWidget*)> act, int tries = 300) {
     });
 }
 
-// Ways of ending a modal window other than its own buttons.
+// A key as the window system delivers it: to the window, which hands it to its focus.
+inline void pressKey(QWidget* window, Qt::Key key) {
+    QTest::keyClick(window->windowHandle(), key);
+}
+
 inline void pressEscape(QWidget* window) {
-    QTest::keyClick(window, Qt::Key_Escape);
+    pressKey(window, Qt::Key_Escape);
 }
 
 // The close box, the system menu's Close and Alt+F4 all reach the program as the window

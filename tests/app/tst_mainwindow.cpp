@@ -203,10 +203,10 @@ private slots:
                 clickChild(form_, "ModelF");
                 break;
             case Way::Escape:
-                QTest::keyClick(form_, Qt::Key_Escape);
+                pressKey(form_, Qt::Key_Escape);
                 break;
             case Way::F12:
-                QTest::keyClick(form_, Qt::Key_F12);
+                pressKey(form_, Qt::Key_F12);
                 break;
             case Way::WindowSystem:
                 closeFromWindowSystem(form_);
@@ -264,7 +264,7 @@ private slots:
         form_->SetAccessState(granted);
         QSignalSpy presses(form_->findChild<FlatSpeedButton*>(QStringLiteral("MBut1")),
                            &QAbstractButton::clicked);
-        QTest::keyClick(form_, Qt::Key_F1);
+        pressKey(form_, Qt::Key_F1);
         QCOMPARE(presses.count(), granted ? 1 : 0);
         QVERIFY(form_->isVisible());
         QVERIFY(!QApplication::activeModalWidget());

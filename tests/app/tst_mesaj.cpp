@@ -82,8 +82,8 @@ quint16 ask(TErori& dialog, Seen& seen, const QString& heading, const QString& t
             closeFromWindowSystem(modal);
             break;
         case Way::EnterThenEscape:
-            QTest::keyClick(modal, Qt::Key_Return);
-            QTest::keyClick(modal, Qt::Key_Enter);
+            pressKey(modal, Qt::Key_Return);
+            pressKey(modal, Qt::Key_Enter);
             if (modal->isVisible())
                 pressEscape(modal);
             break;
