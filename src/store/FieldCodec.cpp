@@ -337,6 +337,10 @@ void writeNumber(const FieldDescriptor& field, double value, char* record) {
         if (!std::isfinite(value))
             refuse(QStringLiteral("Coloana %1 nu poate primi valoarea %2.")
                        .arg(field.name, QString::number(value)));
+        // Halves round away from zero, as dBase rounds, not to the even digit as printf does.
+        const double scale = std::pow(10.0, field.decimals);
+        if (std::fabs(value * scale) < 9007199254740992.0) // 2^53: the product is still exact
+            value = std::round(value * scale) / scale;
         char buffer[400];
         int size = std::snprintf(buffer, sizeof buffer, "%.*f", field.decimals, value);
         // A negative value that rounds to zero is stored as zero.

@@ -674,11 +674,14 @@ private slots:
         QTest::newRow("whole number")
             << 'N' << 10 << 0 << QVariant(1234.0) << QByteArray("      1234");
         QTest::newRow("decimals") << 'N' << 8 << 2 << QVariant(-3.5) << QByteArray("   -3.50");
+        QTest::newRow("half rounds away from zero")
+            << 'N' << 4 << 0 << QVariant(2.5) << QByteArray("   3");
+        QTest::newRow("negative half") << 'N' << 5 << 1 << QVariant(-0.25) << QByteArray(" -0.3");
         QTest::newRow("negative zero") << 'N' << 5 << 1 << QVariant(-0.01) << QByteArray("  0.0");
         QTest::newRow("number that just fits")
             << 'N' << 3 << 0 << QVariant(999.0) << QByteArray("999");
         QTest::newRow("number text")
-            << 'N' << 6 << 1 << QVariant(QStringLiteral(" 2.25 ")) << QByteArray("   2.2");
+            << 'N' << 6 << 1 << QVariant(QStringLiteral(" 2.25 ")) << QByteArray("   2.3");
         QTest::newRow("date") << 'D' << 8 << 0 << QVariant(QDate(2001, 9, 1))
                               << QByteArray("20010901");
         QTest::newRow("date before the year 1000")
