@@ -284,7 +284,10 @@ private slots:
     void balloonGoesAwayByItself() {
         QLineEdit field;
         field.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&field));
+        QApplication::setActiveWindow(&field);
         field.setFocus();
+        QVERIFY(field.hasFocus());
         form_->ShowProblem(QStringLiteral("CNP incorect!"), &field);
         QVERIFY(form_->Hint1->isVisible());
         QTRY_VERIFY_WITH_TIMEOUT(!form_->Hint1->isVisible(), 20000);
