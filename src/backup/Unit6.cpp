@@ -1,7 +1,302 @@
 #include "Unit6.h"
 
+#include "Unit7.h"
+#include "app/ErrorUnit.h"
+#include "app/Pictures.h"
+#include "app/Unit1.h"
+#include "app/Windows.h"
+#include "backup/core/Archive.h"
+#include "backup/core/Backup.h"
+#include "platform/ProgramFolder.h"
+#include "platform/widgets/Application.h"
+#include "platform/widgets/FlatSpeedButton.h"
+#include "platform/widgets/GlassProgressBar.h"
+#include "platform/widgets/GradientPanel.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QScreen>
+#include <QStatusBar>
+
+using namespace norvix::backup;
+
+namespace {
+
+constexpr int clientWidth = 360;
+constexpr int clientHeight = 178;
+constexpr int statusHeight = 22;
+
+FlatSpeedButton* makeButton(const char* name, const QString& caption, const QPixmap& glyph,
+                            QWidget* parent) {
+    auto* button = new FlatSpeedButton(caption, parent);
+    button->setObjectName(QLatin1String(name));
+    button->setGlyph(glyph);
+    button->setGlyphPlacement(FlatSpeedButton::GlyphPlacement::Left);
+    button->setColors(QColor(0x2E, 0x40, 0x60), QColor(0x46, 0x5C, 0x84), Qt::white);
+    button->setBorderColor(QColor(0x8C, 0x9C, 0xBC));
+    QFont font = button->font();
+    font.setBold(true);
+    button->setFont(font);
+    return button;
+}
+
+norvix::dialogs::FileDialogOptions archiveDialog(const QString& title) {
+    norvix::dialogs::FileDialogOptions options;
+    options.title = title;
+    options.filter = QStringLiteral("Arhiva Norvix|*.nvx");
+    options.defaultSuffix = QStringLiteral("nvx");
+    return options;
+}
+
+void letMessagesRun() {
+    QCoreApplication::processEvents();
+}
+
+QString native(const QString& path) {
+    return QDir::toNativeSeparators(path);
+}
+
+} // namespace
+
 TForm21::TForm21(QWidget* parent)
     : QDialog(parent) {
     setObjectName(QStringLiteral("Form21"));
     setWindowTitle(QStringLiteral("Salvare - Restaurare"));
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                   Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
+    setFixedSize(clientWidth, clientHeight);
+
+    GradientPanel1 = new GradientPanel(this);
+    GradientPanel1->setObjectName(QStringLiteral("GradientPanel1"));
+    GradientPanel1->setColors(QColor(0x6E, 0x82, 0xA8), QColor(0x24, 0x32, 0x4E));
+    GradientPanel1->setGeometry(0, 0, clientWidth, clientHeight - statusHeight);
+
+    BE1 = makeButton("BE1", QStringLiteral("Salveaza baza de date"), norvix::pictures::backupDisk(),
+                     GradientPanel1);
+    BE1->setGeometry(30, 22, clientWidth - 60, 50);
+    LbSpeedButton1 = makeButton("LbSpeedButton1", QStringLiteral("Restaureaza baza de date"),
+                                norvix::pictures::registerBook(), GradientPanel1);
+    LbSpeedButton1->setGeometry(30, 86, clientWidth - 60, 50);
+    connect(BE1, &FlatSpeedButton::clicked, this, &TForm21::BitBtn1Click);
+    connect(LbSpeedButton1, &FlatSpeedButton::clicked, this, &TForm21::BitBtn2Click);
+
+    StatusBar1 = new QStatusBar(this);
+    StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
+    StatusBar1->setSizeGripEnabled(false);
+    StatusBar1->setGeometry(0, clientHeight - statusHeight, clientWidth, statusHeight);
+    auto* status = new QLabel(QStringLiteral("ESC - Iesire"), StatusBar1);
+    status->setObjectName(QStringLiteral("StatusText"));
+    StatusBar1->addWidget(status, 1);
+
+    SaveDialog1 = archiveDialog(QStringLiteral("Unde salvam arhiva ?"));
+    OpenDialog1 = archiveDialog(QStringLiteral("Indicati salvarea precedenta Norvix."));
+}
+
+Progress TForm21::progress() const {
+    Progress progress;
+    if (Contor != nullptr) {
+        GlassProgressBar* bar = Contor->Bar;
+        progress.setTop = [bar](int top) {
+            bar->setMax(top);
+        };
+        progress.setPosition = [bar](int position) {
+            bar->setPosition(position);
+        };
+    }
+    progress.pump = letMessagesRun;
+    return progress;
+}
+
+QString TForm21::dataFolder() const {
+    if (Form1 != nullptr && !Form1->DataFolder.isEmpty())
+        return Form1->DataFolder;
+    return norvix::folders::dataFolder();
+}
+
+bool TForm21::IncarcaFisiere(QStringList& List, const QString& Folder) {
+    const std::optional<QStringList> files = listFiles(Folder, progress());
+    if (!files)
+        return false;
+    List = *files;
+    return true;
+}
+
+void TForm21::CompressFiles(const QString& ArchiveName) {
+    QStringList files;
+    if (!IncarcaFisiere(files, StagingFolder))
+        return;
+    writeArchive(ArchiveName, files, progress());
+}
+
+bool TForm21::DecompressFiles(const QString& ArchiveName, const QString& Folder) {
+    try {
+        extractArchive(ArchiveName, Folder, progress());
+        return false;
+    } catch (const ArchiveError&) {
+        return true;
+    }
+}
+
+QString TForm21::MakeStagingCopy(const QString& Source) {
+    return makeStagingCopy(Source, stagingRoot(), progress());
+}
+
+bool TForm21::DelDir(const QString& Folder) {
+    const bool deleted = delDir(Folder);
+    letMessagesRun();
+    return deleted;
+}
+
+void TForm21::GolesteDir(const QString& Folder) {
+    golesteDir(Folder);
+}
+
+void TForm21::BitBtn1Click() {
+    const QString archive = norvix::dialogs::getSaveFileName(this, SaveDialog1).fileName;
+    if (archive.isEmpty())
+        return;
+    if (QFileInfo::exists(archive) || QFileInfo(archive).isSymLink()) {
+        if (Mesaj(QStringLiteral("Atentionare"),
+                  QStringLiteral("Vreti sa inlocuiti salvarea %1?").arg(native(archive)),
+                  TErori::mbYes | TErori::mbNo, TErori::mtWarning) != TErori::mrYes)
+            return;
+        if (!QFile::remove(archive)) {
+            Mesaj(QStringLiteral("Salvare"),
+                  QStringLiteral("Fisierul %1 nu poate fi sters?").arg(native(archive)),
+                  TErori::mbOK, TErori::mtError);
+            return;
+        }
+    }
+
+    SaveSteps steps;
+    steps.preparing = [this] {
+        setEnabled(false);
+        if (Contor != nullptr) {
+            Contor->Descr->setText(QStringLiteral("Pregatesc datele..."));
+            Contor->show();
+        }
+        letMessagesRun();
+        letMessagesRun();
+    };
+    steps.prepared = [this](const QString& staging) {
+        StagingFolder = staging;
+        if (Contor != nullptr)
+            Contor->hide();
+        setEnabled(true);
+        letMessagesRun();
+    };
+    steps.compressing = [this] {
+        if (Contor != nullptr) {
+            Contor->Descr->setText(QStringLiteral("Salvez datele..."));
+            Contor->show();
+        }
+        letMessagesRun();
+        setEnabled(false);
+        letMessagesRun();
+    };
+    steps.finished = [this] {
+        StagingFolder.clear();
+        if (Contor != nullptr)
+            Contor->hide();
+        setEnabled(true);
+        close();
+        letMessagesRun();
+    };
+
+    SaveOutcome outcome = SaveOutcome::NothingListed;
+    try {
+        outcome = saveDataFolder(dataFolder(), archive, stagingRoot(), progress(), steps);
+    } catch (...) {
+        norvix::Application::reportCurrentException();
+        return;
+    }
+    switch (outcome) {
+    case SaveOutcome::Saved:
+        Mesaj(QStringLiteral("Informatie"), QStringLiteral("Salvare incheiata cu succes !"),
+              TErori::mbOK, TErori::mtInformation);
+        break;
+    case SaveOutcome::NoStagingCopy:
+        Mesaj(QStringLiteral("Salvare"), QStringLiteral("Nu pot scrie pe harddisk!!"), TErori::mbOK,
+              TErori::mtError);
+        break;
+    case SaveOutcome::NothingListed:
+        break;
+    }
+}
+
+void TForm21::BitBtn2Click() {
+    const QString archive = norvix::dialogs::getOpenFileName(this, OpenDialog1).fileName;
+    if (archive.isEmpty())
+        return;
+
+    RestoreSteps steps;
+    steps.unpacking = [this] {
+        setEnabled(false);
+        setCursor(Qt::WaitCursor);
+        if (Contor != nullptr) {
+            Contor->Descr->setText(QStringLiteral("Desfac baza de date..."));
+            Contor->show();
+        }
+        letMessagesRun();
+    };
+    steps.unpacked = [this] {
+        if (Contor != nullptr)
+            Contor->hide();
+        unsetCursor();
+        setEnabled(true);
+        letMessagesRun();
+    };
+
+    RestoreOutcome outcome = RestoreOutcome::Failed;
+    try {
+        outcome = restoreDataFolder(archive, dataFolder(), stagingRoot(), progress(), steps);
+    } catch (...) {
+        steps.unpacked();
+        norvix::Application::reportCurrentException();
+        return;
+    }
+    switch (outcome) {
+    case RestoreOutcome::Restored:
+        Mesaj(QStringLiteral("Informatie"),
+              QStringLiteral("Restaurare incheiata cu succes !\r\nVa rog sa porniti programul din "
+                             "nou !"),
+              TErori::mbOK, TErori::mtInformation);
+        break;
+    case RestoreOutcome::ArchiveMissing:
+        Mesaj(QStringLiteral("Eroare"),
+              QStringLiteral("Salvarea %1 nu exista !").arg(native(archive)), TErori::mbOK,
+              TErori::mtError);
+        break;
+    case RestoreOutcome::NoStagingFolder:
+        Mesaj(QStringLiteral("Salvare date"), QStringLiteral("Nu pot scrie pe harddisk!"),
+              TErori::mbOK, TErori::mtError);
+        break;
+    case RestoreOutcome::Failed:
+        Mesaj(QStringLiteral("Restaurare date"), QStringLiteral("Restaurare esuata!"), TErori::mbOK,
+              TErori::mtError);
+        break;
+    }
+}
+
+void TForm21::FormKeyDown(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape)
+        close();
+    else
+        QDialog::keyPressEvent(event);
+}
+
+void TForm21::keyPressEvent(QKeyEvent* event) {
+    FormKeyDown(event);
+}
+
+void TForm21::showEvent(QShowEvent* event) {
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        const QRect area = screen->availableGeometry();
+        move(area.center() - QPoint(width() / 2, height() / 2));
+    }
+    QDialog::showEvent(event);
 }

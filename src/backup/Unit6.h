@@ -1,10 +1,53 @@
 #pragma once
 
-#include <QDialog>
+#include "platform/widgets/FileDialogs.h"
 
+#include <QDialog>
+#include <QStringList>
+
+class FlatSpeedButton;
+class GradientPanel;
+class QStatusBar;
+
+namespace norvix::backup {
+struct Progress;
+}
+
+// The backup and restore window: saves the data folder into one archive and puts an archive
+// back in its place, showing the progress window meanwhile.
 class TForm21 : public QDialog {
     Q_OBJECT
 
 public:
     explicit TForm21(QWidget* parent = nullptr);
+
+    void BitBtn1Click(); // the save
+    void BitBtn2Click(); // the restore
+
+    // The archive and the staging folders (see backup/core): the window's names for them,
+    // with the progress window as their display.
+    bool IncarcaFisiere(QStringList& List, const QString& Folder);
+    void CompressFiles(const QString& ArchiveName); // packs StagingFolder; throws on failure
+    bool DecompressFiles(const QString& ArchiveName, const QString& Folder); // true: failed
+    QString MakeStagingCopy(const QString& Source);
+    bool DelDir(const QString& Folder);
+    void GolesteDir(const QString& Folder);
+
+    QString StagingFolder;
+
+    GradientPanel* GradientPanel1;
+    FlatSpeedButton* BE1;            // "Salveaza baza de date"
+    FlatSpeedButton* LbSpeedButton1; // "Restaureaza baza de date"
+    QStatusBar* StatusBar1;
+    norvix::dialogs::FileDialogOptions SaveDialog1;
+    norvix::dialogs::FileDialogOptions OpenDialog1;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void FormKeyDown(QKeyEvent* event);
+    norvix::backup::Progress progress() const;
+    QString dataFolder() const;
 };

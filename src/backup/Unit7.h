@@ -2,9 +2,25 @@
 
 #include <QDialog>
 
+class GlassProgressBar;
+class QLabel;
+
+// The progress window: a small borderless panel on top that names the current step of a save
+// or restore and counts its files. Shown and hidden, never modal, it takes no input.
 class TContor : public QDialog {
     Q_OBJECT
 
 public:
     explicit TContor(QWidget* parent = nullptr);
+
+    // Form waits: it is disabled and shows the hourglass while this window is up.
+    void Arata(QWidget* Form);
+    void Distruge(QWidget* Form);
+
+    QWidget* GP1;
+    QLabel* Descr;
+    GlassProgressBar* Bar;
+
+protected:
+    void showEvent(QShowEvent* event) override;
 };
