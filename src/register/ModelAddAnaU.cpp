@@ -43,6 +43,7 @@ bool isLineBreak(QChar c) {
 
 // Refuses what the table's code page cannot hold and, where asked, turns letters into
 // capitals as they are typed. A capital the code page lacks (µ has none) keeps the letter.
+// A line break pasted into a one-line field becomes a blank.
 class EntryValidator : public QValidator {
 public:
     EntryValidator(bool capitals, QObject* parent)
@@ -51,7 +52,9 @@ public:
 
     State validate(QString& input, int&) const override {
         for (QChar& c : input) {
-            if (isLineBreak(c) || !norvix::codepage::canEncode(c))
+            if (isLineBreak(c))
+                c = QLatin1Char(' ');
+            if (!norvix::codepage::canEncode(c))
                 return Invalid;
             if (capitals_) {
                 const QChar upper = c.toUpper();

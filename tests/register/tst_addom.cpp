@@ -290,6 +290,18 @@ private slots:
         QCOMPARE(fieldText(field(name)), shown);
     }
 
+    void pasteIntoOneLineFields() {
+        QApplication::clipboard()->setText("pop\nion\r\n");
+        QTest::keyClick(form_->Nume, Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(form_->Nume->text(), QStringLiteral("POP ION  "));
+        QApplication::clipboard()->setText(QStringLiteral("Str. 中"));
+        QTest::keyClick(form_->Adresa, Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(form_->Adresa->text(), QString());
+        QApplication::clipboard()->setText(QString(30, 'v'));
+        QTest::keyClick(form_->Localit, Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(form_->Localit->currentText(), QString(24, 'V'));
+    }
+
     void remarksLimitCountsJoinedLines() {
         QPlainTextEdit* memo = form_->Obs;
         typeText(memo, QString(150, 'a'));
