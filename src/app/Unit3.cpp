@@ -53,13 +53,6 @@ QLabel* makeHiddenPicture(const char* name, const QPixmap& picture, QWidget* par
     return label;
 }
 
-// The register window gains OpenRegister with its own work; until it has it, "Evidenta"
-// opens nothing, and the call wires itself as soon as the method exists.
-template <typename Register> void openRegister([[maybe_unused]] Register* window) {
-    if constexpr (requires { window->OpenRegister(); })
-        window->OpenRegister();
-}
-
 } // namespace
 
 TForm3::TForm3(QWidget* parent)
@@ -154,7 +147,7 @@ void TForm3::SetAccessState(bool granted) {
 
 void TForm3::MBut1Click() {
     if (Evidente)
-        openRegister(Evidente);
+        Evidente->OpenRegister();
 }
 
 void TForm3::MBut3Click() {

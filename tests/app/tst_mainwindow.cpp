@@ -1,16 +1,23 @@
 #include "ModalAnswer.h"
 
+#include "ProgramFolderFixture.h"
+
 #include "app/ErrorUnit.h"
+#include "app/Unit1.h"
 #include "app/Unit2.h"
 #include "app/Unit3.h"
 #include "app/Windows.h"
+#include "backup/Unit6.h"
 #include "platform/DateFormat.h"
 #include "platform/widgets/FlatSpeedButton.h"
+#include "register/EvidenteU.h"
 
 #include <QDate>
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QSignalSpy>
 #include <QStatusBar>
@@ -268,6 +275,60 @@ private slots:
         QCOMPARE(presses.count(), granted ? 1 : 0);
         QVERIFY(form_->isVisible());
         QVERIFY(!QApplication::activeModalWidget());
+    }
+
+    // The windows behind the buttons, over an empty register.
+    void grantedButtonsOpenTheirWindows_data() {
+        QTest::addColumn<QString>("press");
+        QTest::addColumn<QString>("window");
+        QTest::newRow("F1") << "F1"
+                            << "Evidente";
+        QTest::newRow("Evidenta") << "MBut1"
+                                  << "Evidente";
+        QTest::newRow("Salvare") << "MBut3"
+                                 << "Form21";
+    }
+
+    void grantedButtonsOpenTheirWindows() {
+        QFETCH(QString, press);
+        QFETCH(QString, window);
+        ProgramFolderFixture folder;
+        Form1 = new TForm1;
+        Form1->ProgramFolder = folder.path();
+        Form1->DataFolder = folder.dataFolder();
+        QVERIFY(QDir().mkpath(Form1->DataFolder));
+        Form1->CreatePersonTable();
+        Evidente = new TEvidente;
+        Form21 = new TForm21;
+        const auto windows = qScopeGuard([] {
+            delete Form21;
+            delete Evidente;
+            delete Form1;
+            Form21 = nullptr;
+            Evidente = nullptr;
+            Form1 = nullptr;
+        });
+
+        form_->show();
+        QString opened;
+        for (bool granted : {false, true}) {
+            form_->SetAccessState(granted);
+            opened.clear();
+            QTimer leave;
+            connect(&leave, &QTimer::timeout, [&opened] {
+                if (QWidget* modal = QApplication::activeModalWidget()) {
+                    opened = modal->objectName();
+                    modal->close();
+                }
+            });
+            leave.start(0);
+            if (press == QLatin1String("F1"))
+                pressKey(form_, Qt::Key_F1);
+            else
+                QTest::mouseClick(form_->findChild<QWidget*>(press), Qt::LeftButton);
+            QCOMPARE(opened, granted ? window : QString());
+            QVERIFY(form_->isVisible());
+        }
     }
 
     void setAccessState() {
