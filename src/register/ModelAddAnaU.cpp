@@ -242,13 +242,10 @@ TAddOm::TAddOm(QWidget* parent)
 
     const QFontMetrics metrics(Nume->font());
     const int wide = metrics.horizontalAdvance(QLatin1Char('W')) * 26;
-    for (QWidget* field :
-         {static_cast<QWidget*>(Nume), static_cast<QWidget*>(Adresa), static_cast<QWidget*>(Obs)})
+    for (QWidget* field : QList<QWidget*>{Nume, Adresa, Obs})
         field->setMinimumWidth(wide);
     const int narrow = metrics.horizontalAdvance(QStringLiteral("0000000000000")) + 24;
-    for (QWidget* field :
-         {static_cast<QWidget*>(CNP), static_cast<QWidget*>(Sex), static_cast<QWidget*>(DataN),
-          static_cast<QWidget*>(Decedat), static_cast<QWidget*>(DataD)})
+    for (QWidget* field : QList<QWidget*>{CNP, Sex, DataN, Decedat, DataD})
         field->setFixedWidth(narrow);
     Tata->setMaximumWidth(wide * 2 / 3);
     Mama->setMaximumWidth(wide * 2 / 3);
