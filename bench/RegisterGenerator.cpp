@@ -1,6 +1,7 @@
 #include "RegisterGenerator.h"
 
 #include "platform/FileNames.h"
+#include "register/core/CnpCode.h"
 #include "store/DbfFile.h"
 #include "store/FieldCodec.h"
 #include "store/PersonTable.h"
@@ -184,15 +185,6 @@ const QStringList& RegisterGenerator::localities() {
     return localityNames;
 }
 
-int RegisterGenerator::cnpControlDigit(QStringView firstTwelve) {
-    static const char weights[] = "279146358279";
-    int sum = 0;
-    for (int i = 0; i < 12; ++i)
-        sum += (weights[i] - '0') * firstTwelve[i].digitValue();
-    const int remainder = sum % 11;
-    return remainder == 10 ? 1 : remainder;
-}
-
 Person RegisterGenerator::next() {
     static const Weighted surnameWeights(surnames.size(), 0.9);
     static const Weighted maleWeights(maleNames.size(), 1.0);
@@ -242,8 +234,13 @@ Person RegisterGenerator::next() {
                    twoDigits(person.datan.month()) + twoDigits(person.datan.day()) +
                    twoDigits(counties[below(int(std::size(counties)))]) +
                    QStringLiteral("%1").arg(1 + below(999), 3, 10, QLatin1Char('0'));
-    code += QString::number(cnpControlDigit(code));
-    person.cnp = code;
+    // The register's own check decides the control digit.
+    for (char digit = '0'; digit <= '9'; ++digit) {
+        if (CnpCode::Corect(code + QLatin1Char(digit), false)) {
+            person.cnp = code + QLatin1Char(digit);
+            break;
+        }
+    }
 
     // About one in ten, mostly the old.
     const int deathChance = age < 40 ? 2 : age < 70 ? 8 : 24;

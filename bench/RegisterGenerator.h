@@ -43,9 +43,6 @@ public:
 
     static const QStringList& localities();
 
-    // The check digit of the first twelve digits of a personal numeric code.
-    static int cnpControlDigit(QStringView firstTwelve);
-
 private:
     std::uint64_t nextRandom();
     int below(int bound); // uniform in [0, bound)

@@ -1,0 +1,125 @@
+#include "RegisterGenerator.h"
+
+#include "platform/CodePage.h"
+#include "platform/DateFormat.h"
+#include "register/core/CnpCode.h"
+#include "store/DbfFile.h"
+#include "store/Query.h"
+
+#include <QFileInfo>
+#include <QSet>
+#include <QTemporaryDir>
+#include <QTest>
+
+using norvix::bench::Person;
+using norvix::bench::RegisterGenerator;
+
+namespace {
+
+bool fits(const QString& text, int width) {
+    return text.size() <= width && norvix::codepage::firstUnencodable(text) < 0;
+}
+
+} // namespace
+
+class TestRegisterGenerator : public QObject {
+    Q_OBJECT
+
+private slots:
+    // Every person is one the register itself would accept and store.
+    void personsAreConsistent() {
+        RegisterGenerator generator;
+        constexpr int count = 20000;
+        int deceased = 0;
+        int common = 0;
+        QSet<QString> localities;
+        QSet<QChar> letters;
+        for (int i = 0; i < count; ++i) {
+            const Person p = generator.next();
+            const QString at = QStringLiteral("person %1: %2 %3").arg(i).arg(p.numep, p.cnp);
+            QCOMPARE(p.idom, qint64(i));
+            QVERIFY2(CnpCode::Corect(p.cnp, false), qPrintable(at));
+            QCOMPARE(CnpCode::Sex(p.cnp), p.sex == QLatin1String("B") ? QStringLiteral("bărbătesc")
+                                                                      : QStringLiteral("femeiesc"));
+            QVERIFY2(p.sex == QLatin1String("B") || p.sex == QLatin1String("F"), qPrintable(at));
+            QCOMPARE(CnpCode::NascutLa(p.cnp, QDate(1, 1, 1)), p.datan);
+            if (p.decedat == QLatin1String("DA")) {
+                ++deceased;
+                QVERIFY2(p.datad.isValid() && p.datad >= p.datan, qPrintable(at));
+                QVERIFY2(p.datad < QDate(2026, 1, 1), qPrintable(at));
+            } else {
+                QCOMPARE(p.decedat, QStringLiteral("NU"));
+                QVERIFY2(!p.datad.isValid(), qPrintable(at));
+            }
+            for (const QString* name : {&p.numep, &p.tata, &p.mama, &p.localit})
+                QVERIFY2(*name == name->toUpper(), qPrintable(at));
+            QVERIFY2(fits(p.numep, 50) && fits(p.tata, 24) && fits(p.mama, 24) &&
+                         fits(p.adresa, 60) && fits(p.localit, 24) && fits(p.obs, 200),
+                     qPrintable(at));
+            QVERIFY2(!p.numep.isEmpty() && !p.localit.isEmpty(), qPrintable(at));
+            localities.insert(p.localit);
+            for (QChar c : p.numep)
+                letters.insert(c);
+            common += p.numep.startsWith(RegisterGenerator::commonName());
+        }
+        QVERIFY2(deceased > count / 20 && deceased < count * 3 / 20,
+                 qPrintable(QString::number(deceased)));
+        QVERIFY(localities.size() >= 40 && localities.size() <= 80);
+        for (QChar c : QStringLiteral("ĂÂÎŞŢ"))
+            QVERIFY2(letters.contains(c), qPrintable(QString(c)));
+        QVERIFY2(common > count / 200, qPrintable(QString::number(common)));
+    }
+
+    void sameSeedGivesSamePersons() {
+        RegisterGenerator a(7);
+        RegisterGenerator b(7);
+        RegisterGenerator other(8);
+        bool differs = false;
+        for (int i = 0; i < 1000; ++i) {
+            const Person x = a.next();
+            const Person y = b.next();
+            const Person z = other.next();
+            QCOMPARE(x.numep, y.numep);
+            QCOMPARE(x.cnp, y.cnp);
+            QCOMPARE(x.adresa, y.adresa);
+            QCOMPARE(x.datad, y.datad);
+            QCOMPARE(x.obs, y.obs);
+            differs = differs || x.cnp != z.cnp;
+        }
+        QVERIFY(differs);
+    }
+
+    // The table holds exactly the persons the callback saw, readable by our own queries.
+    void writtenTableReadsBack() {
+        QTemporaryDir dir;
+        QList<Person> seen;
+        const QString path = norvix::bench::writePersonTable(
+            dir.path(), 3000, 11, [&](const Person& person) { seen.append(person); });
+        QCOMPARE(seen.size(), 3000);
+        QVERIFY(QFileInfo(path).isFile());
+        QCOMPARE(norvix::store::DbfFile::open(path, norvix::store::DbfFile::Access::Shared)
+                     .recordCount(),
+                 3000u);
+
+        norvix::store::Query query;
+        query.addLine(QStringLiteral("SELECT *"));
+        query.addLine(QStringLiteral("FROM \"%1\"").arg(path));
+        query.addLine(QStringLiteral("ORDER BY IDOM"));
+        query.open();
+        QCOMPARE(query.count(), 3000);
+        for (int i : {0, 1, 1499, 2999}) {
+            const Person& p = seen[i];
+            QVERIFY(query.locate(QStringLiteral("IDOM"), QString::number(p.idom)));
+            QCOMPARE(query.text(QStringLiteral("NUMEP")), p.numep);
+            QCOMPARE(query.text(QStringLiteral("ADRESA")), p.adresa);
+            QCOMPARE(query.text(QStringLiteral("LOCALIT")), p.localit);
+            QCOMPARE(query.text(QStringLiteral("CNP")), p.cnp);
+            QCOMPARE(query.date(QStringLiteral("DATAN")), p.datan);
+            QCOMPARE(query.isNull(QStringLiteral("DATAD")), !p.datad.isValid());
+            QCOMPARE(query.text(QStringLiteral("OBS")), p.obs);
+        }
+    }
+};
+
+QTEST_GUILESS_MAIN(TestRegisterGenerator)
+#include "tst_register_generator.moc"
