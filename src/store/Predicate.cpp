@@ -5,6 +5,9 @@
 #include "platform/CodePage.h"
 #include "platform/DateFormat.h"
 
+#include <algorithm>
+#include <bit>
+#include <cmath>
 #include <cstring>
 
 namespace norvix::store {
@@ -105,7 +108,199 @@ QString opText(sql::Op op) {
     return {};
 }
 
+template <typename Test>
+void narrow(std::vector<std::uint8_t>& match, const std::uint64_t* keys, qsizetype rows,
+            const Test& test) {
+    std::uint8_t* m = match.data();
+    for (qsizetype i = 0; i < rows; ++i)
+        m[i] &= std::uint8_t(test(keys[i]));
+}
+
+std::uint64_t bigEndianPrefix(const QByteArray& bytes, int count, char fill) {
+    std::uint64_t key = 0;
+    for (int j = 0; j < 8; ++j)
+        key = (key << 8) | std::uint8_t(j < count && j < bytes.size() ? bytes[j] : fill);
+    return key;
+}
+
+// The term decided once for each distinct value, then spread to the rows.
+void evaluateOnDictionary(const PredicateTerm& term, const FieldColumn& column, const char* records,
+                          int recordLength, qsizetype rows, std::vector<std::uint8_t>& match) {
+    std::vector<std::uint8_t> passes(column.firstRow.size());
+    for (size_t id = 0; id < passes.size(); ++id)
+        passes[id] = termMatches(term, records + qsizetype(column.firstRow[id]) * recordLength);
+    const std::uint32_t* ids = column.idOfRow.data();
+    std::uint8_t* m = match.data();
+    for (qsizetype i = 0; i < rows; ++i)
+        m[i] &= passes[ids[i]];
+}
+
+// Decides the term on the column's keys; false when the term is of a kind the keys cannot
+// decide, which leaves it to the records.
+bool evaluateOnColumn(const PredicateTerm& term, const FieldColumn& column, const char* records,
+                      int recordLength, qsizetype rows, std::vector<std::uint8_t>& match) {
+    if (column.numeric || term.kind == PredicateTerm::Kind::Number) {
+        if (!column.numeric || term.kind != PredicateTerm::Kind::Number)
+            return false;
+        const double* values = column.numbers.data();
+        const double want = term.number;
+        auto run = [&](auto compare) {
+            std::uint8_t* m = match.data();
+            for (qsizetype i = 0; i < rows; ++i)
+                m[i] &= std::uint8_t(!std::isnan(values[i]) && compare(values[i], want));
+        };
+        switch (term.op) {
+        case sql::Op::Equal:
+            run([](double a, double b) { return a == b; });
+            break;
+        case sql::Op::NotEqual:
+            run([](double a, double b) { return a != b; });
+            break;
+        case sql::Op::Less:
+            run([](double a, double b) { return a < b; });
+            break;
+        case sql::Op::LessEqual:
+            run([](double a, double b) { return a <= b; });
+            break;
+        case sql::Op::Greater:
+            run([](double a, double b) { return a > b; });
+            break;
+        case sql::Op::GreaterEqual:
+            run([](double a, double b) { return a >= b; });
+            break;
+        }
+        return true;
+    }
+    const std::uint64_t* keys = column.keys.data();
+    auto recordOf = [&](qsizetype i) {
+        return records + i * recordLength;
+    };
+    switch (term.kind) {
+    case PredicateTerm::Kind::TextPrefix: {
+        const int size = int(term.bytes.size());
+        const bool equal = term.op == sql::Op::Equal;
+        const int known = std::min(size, 8);
+        const std::uint64_t mask = known == 0 ? 0 : ~std::uint64_t(0) << (8 * (8 - known));
+        const std::uint64_t want = bigEndianPrefix(term.bytes, known, '\0') & mask;
+        const bool confirm = size > 8 || term.bytes.endsWith(' ');
+        if (confirm && !column.firstRow.empty()) {
+            evaluateOnDictionary(term, column, records, recordLength, rows, match);
+            return true;
+        }
+        if (!confirm) {
+            narrow(match, keys, rows,
+                   [=](std::uint64_t key) { return ((key & mask) == want) == equal; });
+            return true;
+        }
+        PredicateTerm prefix = term;
+        prefix.op = sql::Op::Equal;
+        for (qsizetype i = 0; i < rows; ++i) {
+            if (!match[size_t(i)])
+                continue;
+            bool ok = (keys[i] & mask) == want;
+            if (ok)
+                ok = termMatches(prefix, recordOf(i));
+            match[size_t(i)] = ok == equal;
+        }
+        return true;
+    }
+    case PredicateTerm::Kind::Text: {
+        if (term.op != sql::Op::Equal && term.op != sql::Op::NotEqual)
+            return false;
+        if (term.bytes.size() > term.length)
+            return false;
+        const bool equal = term.op == sql::Op::Equal;
+        const std::uint64_t want = bigEndianPrefix(term.bytes.leftJustified(column.length, ' '),
+                                                   std::min(column.length, 8), ' ');
+        if (column.length <= 8) {
+            narrow(match, keys, rows, [=](std::uint64_t key) { return (key == want) == equal; });
+            return true;
+        }
+        if (!column.firstRow.empty()) {
+            evaluateOnDictionary(term, column, records, recordLength, rows, match);
+            return true;
+        }
+        PredicateTerm same = term;
+        same.op = sql::Op::Equal;
+        for (qsizetype i = 0; i < rows; ++i) {
+            if (!match[size_t(i)])
+                continue;
+            bool ok = keys[i] == want;
+            if (ok)
+                ok = termMatches(same, recordOf(i));
+            match[size_t(i)] = ok == equal;
+        }
+        return true;
+    }
+    case PredicateTerm::Kind::Date: {
+        if (column.length != 8)
+            return false;
+        const std::uint64_t want = bigEndianPrefix(term.bytes, 8, ' ');
+        // A blank first byte is a null date, which satisfies nothing.
+        constexpr std::uint64_t blank = std::uint64_t(' ') << 56;
+        constexpr std::uint64_t top = std::uint64_t(0xFF) << 56;
+        auto run = [&](auto compare) {
+            narrow(match, keys, rows,
+                   [=](std::uint64_t key) { return (key & top) != blank && compare(key, want); });
+        };
+        switch (term.op) {
+        case sql::Op::Equal:
+            run([](std::uint64_t a, std::uint64_t b) { return a == b; });
+            break;
+        case sql::Op::NotEqual:
+            run([](std::uint64_t a, std::uint64_t b) { return a != b; });
+            break;
+        case sql::Op::Less:
+            run([](std::uint64_t a, std::uint64_t b) { return a < b; });
+            break;
+        case sql::Op::LessEqual:
+            run([](std::uint64_t a, std::uint64_t b) { return a <= b; });
+            break;
+        case sql::Op::Greater:
+            run([](std::uint64_t a, std::uint64_t b) { return a > b; });
+            break;
+        case sql::Op::GreaterEqual:
+            run([](std::uint64_t a, std::uint64_t b) { return a >= b; });
+            break;
+        }
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
 } // namespace
+
+bool readsRecords(const PredicateTerm& term, const FieldColumn& column) {
+    if (term.kind == PredicateTerm::Kind::TextPrefix)
+        return term.bytes.size() > 8 || term.bytes.endsWith(' ');
+    if (term.kind == PredicateTerm::Kind::Text)
+        return (term.op == sql::Op::Equal || term.op == sql::Op::NotEqual) && column.length > 8 &&
+               term.bytes.size() <= term.length;
+    return false;
+}
+
+std::uint64_t columnKey(const char* field, int length) {
+    std::uint64_t key = 0;
+    if (length >= 8) {
+        std::uint64_t raw;
+        std::memcpy(&raw, field, 8);
+        constexpr std::uint64_t ones = 0x0101010101010101ULL;
+        constexpr std::uint64_t highs = 0x8080808080808080ULL;
+        if (((raw - ones) & ~raw & highs) == 0) { // no NUL byte: the common case
+            if constexpr (std::endian::native == std::endian::little)
+                return __builtin_bswap64(raw);
+            else
+                return raw;
+        }
+    }
+    for (int j = 0; j < 8; ++j) {
+        const char c = j < length ? field[j] : ' ';
+        key = (key << 8) | std::uint8_t(c == '\0' ? ' ' : c);
+    }
+    return key;
+}
 
 bool parseNumber(const char* bytes, int length, double& value) {
     int i = 0;
@@ -162,9 +357,17 @@ bool Predicate::matches(const char* record) const {
 }
 
 void Predicate::evaluate(const char* records, int recordLength, qsizetype rows,
-                         std::vector<std::uint8_t>& match) const {
+                         std::vector<std::uint8_t>& match, const FieldColumns* columns) const {
     match.assign(size_t(rows), 1);
     for (const PredicateTerm& term : terms_) {
+        if (columns) {
+            const auto column =
+                std::find_if(columns->begin(), columns->end(),
+                             [&](const FieldColumn& c) { return c.offset == term.offset; });
+            if (column != columns->end() &&
+                evaluateOnColumn(term, *column, records, recordLength, rows, match))
+                continue;
+        }
         if (term.kind == PredicateTerm::Kind::TextPrefix && !term.bytes.endsWith(' ')) {
             // The keystroke filter: kept to a plain memcmp loop.
             const char* field = records + term.offset;

@@ -33,6 +33,31 @@ struct PredicateTerm {
     bool constant = false;
 };
 
+// The first eight bytes of one field of every row, as big-endian numbers (blank where the field
+// is shorter), or a numeric field's values: dense enough that a filter over a million rows reads 8
+// MB in order instead of touching every record. Equal bytes give equal keys, and keys order as the
+// bytes do.
+struct FieldColumn {
+    int offset = 0;
+    int length = 0;
+    std::vector<std::uint64_t> keys; // by row index
+    bool numeric = false;
+    std::vector<double> numbers; // instead of keys for a numeric field; NaN for a null
+
+    // The field's distinct values, kept when there are few: a term that the keys cannot decide
+    // alone (a prefix longer than a key) is then decided once per distinct value, not by reading
+    // every candidate record.
+    std::vector<std::uint32_t> idOfRow;
+    std::vector<std::int32_t> firstRow;
+    bool dictionaryTried = false;
+};
+using FieldColumns = std::vector<FieldColumn>;
+
+std::uint64_t columnKey(const char* field, int length);
+
+// Whether deciding the term on the column would read records beyond its keys.
+bool readsRecords(const PredicateTerm& term, const FieldColumn& column);
+
 class Predicate {
 public:
     bool isEmpty() const { return terms_.isEmpty(); }
@@ -41,9 +66,10 @@ public:
 
     bool matches(const char* record) const;
 
-    // match[i] = whether the i-th of `rows` records, `recordLength` bytes apart, passes.
+    // match[i] = whether the i-th of `rows` records, `recordLength` bytes apart, passes. Terms
+    // on a field of `columns` are decided on its keys, reading a record only to confirm.
     void evaluate(const char* records, int recordLength, qsizetype rows,
-                  std::vector<std::uint8_t>& match) const;
+                  std::vector<std::uint8_t>& match, const FieldColumns* columns = nullptr) const;
 
 private:
     QList<PredicateTerm> terms_;

@@ -3,6 +3,7 @@
 #include "DbfFile.h"
 #include "FieldCodec.h"
 #include "Predicate.h"
+#include "RecordBuffer.h"
 #include "RowOrder.h"
 #include "SqlParser.h"
 #include "StatementExecutor.h"
@@ -10,6 +11,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
+#include <optional>
 
 namespace norvix::store {
 
@@ -22,9 +25,10 @@ struct Query::State {
     QString table; // as the statement writes it, for messages
     QList<FieldDescriptor> fields;
     int recordLength = 0;
-    QByteArray records; // the live rows, one record after the other
+    RecordBuffer records; // the live rows, one record after the other
     std::int32_t rows = 0;
     std::vector<std::int32_t> order; // row indexes in the statement's order
+    FieldColumns columns;            // for the filter and locate
 
     QString filterText;
     QList<FilterTerm> filterTerms;
@@ -44,16 +48,17 @@ struct Query::State {
     const std::vector<std::int32_t>& shown() const { return showAll ? order : visible; }
     int count() const { return open ? int(shown().size()) : 0; }
     const char* record(int position) const {
-        return records.constData() + qsizetype(shown()[size_t(position)]) * recordLength;
+        return records.data() + qsizetype(shown()[size_t(position)]) * recordLength;
     }
 
     void clearRows() {
         open = false;
         fields.clear();
         recordLength = 0;
-        records = QByteArray();
+        records = RecordBuffer();
         rows = 0;
         std::vector<std::int32_t>().swap(order);
+        FieldColumns().swap(columns);
         std::vector<std::int32_t>().swap(visible);
         std::vector<std::uint8_t>().swap(match);
         predicate = Predicate();
@@ -63,20 +68,53 @@ struct Query::State {
         bof = eof = true;
     }
 
+    FieldColumn* columnAt(int offset) {
+        for (FieldColumn& c : columns)
+            if (c.offset == offset)
+                return &c;
+        return nullptr;
+    }
+
+    void keepDictionary(FieldColumn& column, order::Distinct distinct) {
+        column.dictionaryTried = true;
+        if (distinct.firstRow.size() <= size_t(rows) / 2) {
+            column.idOfRow = std::move(distinct.idOfRow);
+            column.firstRow = std::move(distinct.firstRow);
+        }
+    }
+
+    // A long prefix would read every candidate record; the field's distinct values, found once,
+    // decide it at every later keystroke.
+    void prepareDictionaries() {
+        for (const PredicateTerm& term : predicate.terms()) {
+            FieldColumn* column = columnAt(term.offset);
+            if (!column || column->dictionaryTried || !readsRecords(term, *column))
+                continue;
+            for (const FieldDescriptor& f : fields)
+                if (f.offset == term.offset)
+                    keepDictionary(*column,
+                                   order::findDistinct(records.data(), recordLength, rows, f));
+        }
+    }
+
     // The presented rows: the predicate runs over the records in storage order, then the sort
     // order is walked once; reading the records in sort order would jump all over the buffer.
     void applyFilter() {
         showAll = !filtered || predicate.isEmpty();
         if (!showAll) {
-            predicate.evaluate(records.constData(), recordLength, rows, match);
+            prepareDictionaries();
+            predicate.evaluate(records.data(), recordLength, rows, match,
+                               columns.empty() ? nullptr : &columns);
             size_t passing = 0;
             for (std::uint8_t m : match)
                 passing += m;
-            visible.resize(passing);
+            visible.resize(passing + 1);
             size_t k = 0;
-            for (std::int32_t row : order)
-                if (match[size_t(row)])
-                    visible[k++] = row;
+            for (std::int32_t row : order) {
+                visible[k] = row;
+                k += match[size_t(row)];
+            }
+            visible.resize(passing);
         } else {
             std::vector<std::int32_t>().swap(visible);
         }
@@ -147,9 +185,10 @@ void Query::open() {
             s.table = st.table;
             s.fields = file.fields();
             s.recordLength = file.recordLength();
+            std::optional<FieldDescriptor> distinctField;
             if (st.distinct)
-                statement::field(s.fields, st.distinctColumn, st.table,
-                                 sql::where(st.distinctPosition));
+                distinctField = statement::field(s.fields, st.distinctColumn, st.table,
+                                                 sql::where(st.distinctPosition));
             if (!st.orderBy.isEmpty()) {
                 statement::field(s.fields, st.orderBy, st.table, sql::where(st.orderByPosition));
                 if (st.distinct && st.orderBy.compare(st.distinctColumn, Qt::CaseInsensitive))
@@ -160,45 +199,75 @@ void Query::open() {
                             .arg(st.orderBy, st.distinctColumn, sql::where(st.orderByPosition))));
             }
             const Predicate where = statement::wherePredicate(st, s.fields, s.parameters);
-            const qsizetype expected = qsizetype(file.recordCount()) * s.recordLength;
+            // DISTINCT keeps only its column, as records of a flag byte and the field.
+            int sourceOffset = 0;
+            if (distinctField) {
+                sourceOffset = distinctField->offset;
+                s.recordLength = distinctField->length + 1;
+                distinctField->offset = 1;
+                s.fields = {*distinctField};
+            }
             // Reserved whole so that the buffer never grows by copying itself.
-            s.records.reserve(expected);
+            s.records = RecordBuffer(size_t(file.recordCount()) * size_t(s.recordLength));
+            // Columns cost 8 bytes a row each; they stay within a quarter of the records.
+            if (!distinctField)
+                for (const FieldDescriptor& f : s.fields) {
+                    if (8 * (s.columns.size() + 1) > size_t(s.recordLength) / 4)
+                        break;
+                    FieldColumn& column = s.columns.emplace_back();
+                    column.offset = f.offset;
+                    column.length = f.length;
+                    column.numeric = f.type == FieldType::Numeric || f.type == FieldType::Float;
+                    if (column.numeric)
+                        column.numbers.reserve(file.recordCount());
+                    else
+                        column.keys.reserve(file.recordCount());
+                }
             std::int32_t rows = 0;
             const int length = s.recordLength;
             file.forEachRecord([&](std::uint32_t, const char* bytes) {
                 if (bytes[0] == '*' || (!where.isEmpty() && !where.matches(bytes)))
                     return;
-                s.records.append(bytes, length);
+                if (distinctField) {
+                    s.records.append(" ", 1);
+                    s.records.append(bytes + sourceOffset, size_t(length - 1));
+                } else {
+                    s.records.append(bytes, size_t(length));
+                }
+                for (FieldColumn& column : s.columns) {
+                    const char* field = bytes + column.offset;
+                    if (column.numeric) {
+                        double value = 0;
+                        column.numbers.push_back(parseNumber(field, column.length, value)
+                                                     ? value
+                                                     : std::numeric_limits<double>::quiet_NaN());
+                    } else {
+                        column.keys.push_back(columnKey(field, column.length));
+                    }
+                }
                 ++rows;
             });
             s.rows = rows;
         }
 
         if (st.distinct) {
-            const FieldDescriptor source =
-                statement::field(s.fields, st.distinctColumn, st.table, {});
             const std::vector<std::int32_t> firsts =
-                order::distinctRows(s.records.constData(), s.recordLength, s.rows, source);
-            FieldDescriptor only = source;
-            only.offset = 1;
-            QByteArray values;
-            values.reserve(qsizetype(firsts.size()) * (source.length + 1));
-            for (std::int32_t row : firsts) {
-                values.append(' ');
-                values.append(s.records.constData() + qsizetype(row) * s.recordLength +
-                                  source.offset,
-                              source.length);
-            }
+                order::distinctRows(s.records.data(), s.recordLength, s.rows, s.fields[0]);
+            RecordBuffer values(firsts.size() * size_t(s.recordLength));
+            for (std::int32_t row : firsts)
+                values.append(s.records.data() + qsizetype(row) * s.recordLength,
+                              size_t(s.recordLength));
             s.records = std::move(values);
-            s.recordLength = source.length + 1;
             s.rows = std::int32_t(firsts.size());
-            s.fields = {only};
             s.order.resize(size_t(s.rows));
             for (std::int32_t i = 0; i < s.rows; ++i)
                 s.order[size_t(i)] = i;
         } else if (!st.orderBy.isEmpty()) {
-            s.order = order::sortedRows(s.records.constData(), s.recordLength, s.rows,
-                                        statement::field(s.fields, st.orderBy, st.table, {}));
+            const FieldDescriptor& by = statement::field(s.fields, st.orderBy, st.table, {});
+            order::Distinct distinct;
+            s.order = order::sortedRows(s.records.data(), s.recordLength, s.rows, by, &distinct);
+            if (FieldColumn* column = s.columnAt(by.offset); column && by.length > 8)
+                s.keepDictionary(*column, std::move(distinct));
         } else {
             s.order.resize(size_t(s.rows));
             for (std::int32_t i = 0; i < s.rows; ++i)
@@ -461,13 +530,17 @@ bool Query::locate(const QString& field, const QString& value) {
     }
     Predicate predicate;
     predicate.add(term);
-    const int n = s.count();
-    for (int p = 0; p < n; ++p)
-        if (predicate.matches(s.record(p))) {
+    // In storage order first, as the filter does: reading the records in sort order is slow.
+    std::vector<std::uint8_t> found;
+    predicate.evaluate(s.records.data(), s.recordLength, s.rows, found,
+                       s.columns.empty() ? nullptr : &s.columns);
+    const auto& rows = s.shown();
+    for (size_t p = 0; p < rows.size(); ++p)
+        if (found[size_t(rows[p])]) {
             const int before = s.position;
-            s.position = p;
+            s.position = int(p);
             s.bof = s.eof = false;
-            moved(*this, before, p, s.suspended);
+            moved(*this, before, s.position, s.suspended);
             return true;
         }
     return false;

@@ -18,15 +18,9 @@ namespace norvix::store::order {
 
 namespace {
 
-// Each row's distinct value, found by hashing the field's raw bytes: the costly comparison of
-// values is then made once per distinct value, not once per row.
-struct Distinct {
-    std::vector<std::uint32_t> idOfRow;
-    std::vector<std::int32_t> firstRow; // by id
-};
-
-Distinct findDistinct(const char* records, int recordLength, std::int32_t rows, int offset,
-                      int length) {
+// The costly comparison of values is made once per distinct value, not once per row.
+Distinct findDistinctBytes(const char* records, int recordLength, std::int32_t rows, int offset,
+                           int length) {
     Distinct d;
     d.idOfRow.resize(size_t(rows));
     size_t capacity = 16;
@@ -195,9 +189,14 @@ std::vector<std::uint32_t> rankDistinct(const char* records, int recordLength, c
 
 } // namespace
 
+Distinct findDistinct(const char* records, int recordLength, std::int32_t rows,
+                      const FieldDescriptor& field) {
+    return findDistinctBytes(records, recordLength, rows, field.offset, field.length);
+}
+
 std::vector<std::int32_t> sortedRows(const char* records, int recordLength, std::int32_t rows,
-                                     const FieldDescriptor& field) {
-    const Distinct d = findDistinct(records, recordLength, rows, field.offset, field.length);
+                                     const FieldDescriptor& field, Distinct* distinct) {
+    Distinct d = findDistinct(records, recordLength, rows, field);
     const std::vector<std::uint32_t> rank = rankDistinct(records, recordLength, d, field);
     // A counting sort by rank: linear, and stable, so that equal values keep file order.
     std::uint32_t ranks = 0;
@@ -211,12 +210,14 @@ std::vector<std::int32_t> sortedRows(const char* records, int recordLength, std:
     std::vector<std::int32_t> out(static_cast<size_t>(rows));
     for (std::int32_t row = 0; row < rows; ++row)
         out[size_t(start[rank[d.idOfRow[size_t(row)]]]++)] = row;
+    if (distinct)
+        *distinct = std::move(d);
     return out;
 }
 
 std::vector<std::int32_t> distinctRows(const char* records, int recordLength, std::int32_t rows,
                                        const FieldDescriptor& field) {
-    const Distinct d = findDistinct(records, recordLength, rows, field.offset, field.length);
+    const Distinct d = findDistinct(records, recordLength, rows, field);
     const std::vector<std::uint32_t> rank = rankDistinct(records, recordLength, d, field);
     std::vector<std::int32_t> ids(d.firstRow.size());
     for (size_t i = 0; i < ids.size(); ++i)

@@ -10,8 +10,18 @@
 // come first. Equal values keep the order of the records.
 namespace norvix::store::order {
 
+// Each row's distinct value of a field, found by hashing the field's raw bytes.
+struct Distinct {
+    std::vector<std::uint32_t> idOfRow;
+    std::vector<std::int32_t> firstRow; // by id
+};
+
+Distinct findDistinct(const char* records, int recordLength, std::int32_t rows,
+                      const FieldDescriptor& field);
+
+// `distinct`, when given, receives the field's distinct values found on the way.
 std::vector<std::int32_t> sortedRows(const char* records, int recordLength, std::int32_t rows,
-                                     const FieldDescriptor& field);
+                                     const FieldDescriptor& field, Distinct* distinct = nullptr);
 
 // The first row holding each distinct value of the field, in the field's order.
 std::vector<std::int32_t> distinctRows(const char* records, int recordLength, std::int32_t rows,
