@@ -1,7 +1,506 @@
 #include "EvidenteU.h"
 
+#include "app/Unit1.h"
+#include "app/Windows.h"
+#include "platform/DateFormat.h"
+#include "platform/widgets/Application.h"
+#include "platform/widgets/DataGrid.h"
+#include "platform/widgets/FlatSpeedButton.h"
+#include "platform/widgets/GradientPanel.h"
+#include "store/PersonTable.h"
+#include "store/Query.h"
+#include "store/QueryModel.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QScopeGuard>
+#include <QStyle>
+#include <QVBoxLayout>
+
+using norvix::population::Selection;
+using norvix::store::Query;
+using norvix::store::QueryModel;
+
+namespace {
+
+const QString anyItem = QStringLiteral("* indiferent *");
+
+struct GridColumn {
+    const char* field;
+    const char* title;
+    int width; // 0: the grid's default
+    Qt::Alignment alignment;
+};
+
+constexpr GridColumn gridColumns[] = {
+    {"NUMEP", "Numele si prenumele", 200, Qt::AlignLeft},
+    {"TATA", "Tatal", 110, Qt::AlignLeft},
+    {"MAMA", "Mama", 114, Qt::AlignLeft},
+    {"LOCALIT", "Localitatea", 99, Qt::AlignLeft},
+    {"ADRESA", "Adresa", 66, Qt::AlignLeft},
+    {"CNP", "C.N.P.", 83, Qt::AlignHCenter},
+    {"SEX", "Sex", 28, Qt::AlignHCenter},
+    {"DATAN", "Data nasterii", 71, Qt::AlignHCenter},
+    {"DECEDAT", "Decedat", 54, Qt::AlignHCenter},
+    {"DATAD", "Data decesului", 83, Qt::AlignHCenter},
+    {"OBS", "Observatii", 0, Qt::AlignLeft},
+};
+
+void letMessagesRun() {
+    QCoreApplication::processEvents();
+}
+
+QLabel* boldLabel(const QString& text, QWidget* parent) {
+    auto* label = new QLabel(text, parent);
+    QFont font = label->font();
+    font.setBold(true);
+    label->setFont(font);
+    return label;
+}
+
+QDateEdit* datePicker(const char* name, QWidget* parent) {
+    auto* picker = new QDateEdit(parent);
+    picker->setObjectName(QLatin1String(name));
+    picker->setDisplayFormat(norvix::dates::format());
+    picker->setButtonSymbols(QAbstractSpinBox::UpDownArrows);
+    picker->setCalendarPopup(false);
+    return picker;
+}
+
+QComboBox* dropDownList(const char* name, const QStringList& items, QWidget* parent) {
+    auto* box = new QComboBox(parent);
+    box->setObjectName(QLatin1String(name));
+    box->setEditable(false);
+    box->addItems(items);
+    return box;
+}
+
+FlatSpeedButton* speedButton(const char* name, const QString& caption, QStyle::StandardPixmap icon,
+                             QWidget* parent) {
+    auto* button = new FlatSpeedButton(caption, parent);
+    button->setObjectName(QLatin1String(name));
+    button->setGlyphPlacement(FlatSpeedButton::GlyphPlacement::Left);
+    button->setGlyph(parent->style()->standardIcon(icon).pixmap(16, 16));
+    button->setColors(QColor(0xEC, 0xEC, 0xF4), QColor(0xC8, 0xD4, 0xF0), Qt::black);
+    button->setBorderColor(QColor(0xA0, 0xA0, 0xB8));
+    button->setMinimumHeight(28);
+    return button;
+}
+
+} // namespace
+
 TEvidente::TEvidente(QWidget* parent)
-    : QDialog(parent) {
+    : QDialog(parent)
+    , Ox(new Query(this))
+    , Sx(new Query(this)) {
     setObjectName(QStringLiteral("Evidente"));
     setWindowTitle(QStringLiteral("Norvix"));
+    setWindowFlags(Qt::Dialog | Qt::WindowSystemMenuHint | Qt::WindowMaximizeButtonHint |
+                   Qt::WindowCloseButtonHint);
+    setSizeGripEnabled(true);
+    resize(1000, 620);
+    Ox->setObjectName(QStringLiteral("Ox"));
+    Sx->setObjectName(QStringLiteral("Sx"));
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    auto* header = new GradientPanel(this);
+    header->setObjectName(QStringLiteral("HeaderPanel"));
+    header->setOrientation(Qt::Horizontal);
+    header->setColors(QColor(0x1E, 0x2A, 0x5A), QColor(0x6A, 0x7F, 0xC0));
+    auto* headerLayout = new QHBoxLayout(header);
+    headerLayout->setContentsMargins(10, 6, 10, 6);
+    auto* icon = new QLabel(header);
+    icon->setPixmap(style()->standardIcon(QStyle::SP_FileDialogDetailedView).pixmap(24, 24));
+    auto* title = boldLabel(QStringLiteral("Evidente populatiei"), header);
+    title->setObjectName(QStringLiteral("HeaderTitle"));
+    title->setStyleSheet(QStringLiteral("color: white; font-size: 14pt;"));
+    headerLayout->addWidget(icon);
+    headerLayout->addWidget(title);
+    headerLayout->addStretch();
+    layout->addWidget(header);
+
+    buildGrid();
+    layout->addWidget(SMDBGrid3, 1);
+
+    auto* bottom = new QWidget(this);
+    auto* bottomLayout = new QHBoxLayout(bottom);
+    bottomLayout->setContentsMargins(8, 6, 8, 6);
+    auto* selection = new QGroupBox(QStringLiteral("  Selectie  "), bottom);
+    selection->setObjectName(QStringLiteral("GroupBox1"));
+    buildSelectionPanel(selection);
+    bottomLayout->addWidget(selection, 1);
+    bottomLayout->addWidget(buildButtonColumn());
+    layout->addWidget(bottom);
+
+    auto* footer = new QLabel(QStringLiteral("ESC - iesire"), this);
+    footer->setObjectName(QStringLiteral("StatusBar1"));
+    footer->setContentsMargins(8, 3, 8, 3);
+    footer->setFrameShape(QFrame::StyledPanel);
+    layout->addWidget(footer);
+
+    // Key preview: the window sees every key before the focused control.
+    installEventFilter(this);
+    for (QWidget* child : findChildren<QWidget*>())
+        child->installEventFilter(this);
+
+    // Creation: the defaults of the date pickers, set once for the whole run.
+    FilterBusy = 1;
+    const QDate today = QDate::currentDate();
+    DataN0->setDate(today.addMonths(-12));
+    DataN1->setDate(today);
+    DataD0->setDate(DataN0->date());
+    DataD1->setDate(today);
+
+    const QList<QWidget*> tabOrder = {Nume,   Localit,  Sex,    DataNCombo, DataN0,
+                                      DataN1, DecedatC, DataD0, DataD1,     SMDBGrid3};
+    for (int i = 1; i < tabOrder.size(); ++i)
+        setTabOrder(tabOrder[i - 1], tabOrder[i]);
+}
+
+TEvidente::~TEvidente() = default;
+
+void TEvidente::buildGrid() {
+    QList<QueryModel::Column> columns;
+    for (const GridColumn& column : gridColumns) {
+        const bool remarks = QLatin1String(column.field) == QLatin1String("OBS");
+        QueryModel::Column model;
+        model.field = QLatin1String(column.field);
+        model.title = QLatin1String(column.title);
+        model.alignment = column.alignment | Qt::AlignVCenter;
+        model.titleAlignment = Qt::Alignment((remarks ? Qt::AlignLeft : Qt::AlignHCenter) |
+                                             Qt::AlignVCenter | Qt::TextWordWrap);
+        columns.append(model);
+    }
+    DataSource1 = new QueryModel(Ox, this);
+    DataSource1->setObjectName(QStringLiteral("DataSource1"));
+    DataSource1->setColumns(columns);
+
+    SMDBGrid3 = new DataGrid(this);
+    SMDBGrid3->setObjectName(QStringLiteral("SMDBGrid3"));
+    SMDBGrid3->setModel(DataSource1);
+    for (int i = 0; i < int(std::size(gridColumns)); ++i)
+        if (gridColumns[i].width > 0)
+            SMDBGrid3->setColumnWidth(i, gridColumns[i].width);
+
+    connect(SMDBGrid3, &DataGrid::titleClicked, this,
+            [this](int column) { reportingErrors([&] { SMDBGrid3TitleClick(column); }); });
+    connect(SMDBGrid3, &DataGrid::rowActivated, this,
+            [this] { reportingErrors([&] { LbSpeedButton1Click(); }); });
+    connect(SMDBGrid3, &DataGrid::currentRowChanged, Ox, [this](int row) { Ox->moveTo(row); });
+    connect(Ox, &Query::currentChanged, SMDBGrid3, [this](int row) {
+        if (!Ox->viewsSuspended())
+            SMDBGrid3->showCurrentRow(row);
+    });
+    connect(DataSource1, &QAbstractItemModel::modelReset, SMDBGrid3,
+            [this] { SMDBGrid3->showCurrentRow(Ox->position()); });
+}
+
+void TEvidente::buildSelectionPanel(QWidget* panel) {
+    auto* grid = new QGridLayout(panel);
+    grid->setHorizontalSpacing(8);
+    grid->setVerticalSpacing(4);
+
+    Nume = new QLineEdit(panel);
+    Nume->setObjectName(QStringLiteral("Nume"));
+    Nume->setMaxLength(60);
+    Localit = dropDownList("Localit", {anyItem}, panel);
+    Sex = dropDownList("Sex", {anyItem, QStringLiteral("barbatesc"), QStringLiteral("femeiesc")},
+                       panel);
+    DataNCombo = new QCheckBox(QStringLiteral("Indiferent"), panel);
+    DataNCombo->setObjectName(QStringLiteral("DataNCombo"));
+    DataNCombo->setChecked(true);
+    DataN0 = datePicker("DataN0", panel);
+    DataN1 = datePicker("DataN1", panel);
+    DecedatC = dropDownList(
+        "DecedatC", {anyItem, QStringLiteral("In viata"), QStringLiteral("Decedat")}, panel);
+    DataD0 = datePicker("DataD0", panel);
+    DataD1 = datePicker("DataD1", panel);
+
+    grid->addWidget(new QLabel(QStringLiteral("Nume si prenume"), panel), 0, 0);
+    grid->addWidget(Nume, 0, 1, 1, 3);
+    grid->addWidget(new QLabel(QStringLiteral("Localitatea"), panel), 1, 0);
+    grid->addWidget(Localit, 1, 1);
+    grid->addWidget(new QLabel(QStringLiteral("Sex"), panel), 1, 2);
+    grid->addWidget(Sex, 1, 3);
+    grid->addWidget(boldLabel(QStringLiteral("Data nasterii"), panel), 0, 4);
+    grid->addWidget(DataNCombo, 0, 5);
+    grid->addWidget(new QLabel(QStringLiteral("in intervalul"), panel), 1, 4);
+    grid->addWidget(DataN0, 1, 5);
+    grid->addWidget(DataN1, 1, 6);
+    grid->addWidget(boldLabel(QStringLiteral("In viata / Decedat"), panel), 2, 0);
+    grid->addWidget(DecedatC, 2, 1);
+    grid->addWidget(new QLabel(QStringLiteral("decedat in perioada"), panel), 2, 4);
+    grid->addWidget(DataD0, 2, 5);
+    grid->addWidget(DataD1, 2, 6);
+
+    LbSpeedButton5 = speedButton("LbSpeedButton5", QStringLiteral("Afiseaza tot"),
+                                 QStyle::SP_BrowserReload, panel);
+    grid->addWidget(LbSpeedButton5, 2, 2, 1, 2);
+    grid->setColumnStretch(1, 1);
+    grid->setColumnStretch(3, 1);
+
+    const auto filter = [this] {
+        reportingErrors([this] { Filtreaza(); });
+    };
+    connect(Nume, &QLineEdit::textChanged, this, [this, filter](const QString& text) {
+        // Names are typed in capitals.
+        const QString upper = text.toUpper();
+        if (upper != text) {
+            const int cursor = Nume->cursorPosition();
+            Nume->setText(upper);
+            Nume->setCursorPosition(cursor);
+            return;
+        }
+        filter();
+    });
+    for (QComboBox* box : {Localit, Sex, DecedatC})
+        connect(box, &QComboBox::currentIndexChanged, this, filter);
+    connect(DataNCombo, &QCheckBox::clicked, this, filter);
+    for (QDateEdit* picker : {DataN0, DataN1, DataD0, DataD1})
+        connect(picker, &QDateEdit::dateChanged, this, filter);
+    connect(LbSpeedButton5, &QAbstractButton::clicked, this,
+            [this] { reportingErrors([this] { ResetSelectii(); }); });
+}
+
+QWidget* TEvidente::buildButtonColumn() {
+    auto* column = new QWidget(this);
+    auto* layout = new QVBoxLayout(column);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(4);
+
+    auto* countRow = new QHBoxLayout;
+    countRow->addWidget(new QLabel(QStringLiteral("Persoane afisate"), column));
+    TotalPers = boldLabel(QStringLiteral("0"), column);
+    TotalPers->setObjectName(QStringLiteral("TotalPers"));
+    TotalPers->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    TotalPers->setMinimumWidth(70);
+    countRow->addWidget(TotalPers);
+    layout->addLayout(countRow);
+
+    BitBtn1 = speedButton("BitBtn1", QStringLiteral("Adauga persoana"),
+                          QStyle::SP_FileDialogNewFolder, column);
+    LbSpeedButton1 = speedButton("LbSpeedButton1", QStringLiteral("Modifica persoana"),
+                                 QStyle::SP_FileDialogContentsView, column);
+    LbSpeedButton2 = speedButton("LbSpeedButton2", QStringLiteral("Sterge persoana"),
+                                 QStyle::SP_TrashIcon, column);
+    LbSpeedButton3 = speedButton("LbSpeedButton3", QStringLiteral("Exporta in excel"),
+                                 QStyle::SP_DialogSaveButton, column);
+    LbSpeedButton4 = speedButton("LbSpeedButton4", QStringLiteral("Inchide"),
+                                 QStyle::SP_DialogCloseButton, column);
+    QFont bold = LbSpeedButton4->font();
+    bold.setBold(true);
+    LbSpeedButton4->setFont(bold);
+
+    layout->addWidget(BitBtn1);
+    layout->addWidget(LbSpeedButton1);
+    layout->addWidget(LbSpeedButton2);
+    layout->addSpacing(10);
+    layout->addWidget(LbSpeedButton3);
+    layout->addWidget(LbSpeedButton4);
+    layout->addStretch();
+    column->setMinimumWidth(190);
+
+    const std::pair<FlatSpeedButton*, void (TEvidente::*)()> handlers[] = {
+        {BitBtn1, &TEvidente::BitBtn1Click},
+        {LbSpeedButton1, &TEvidente::LbSpeedButton1Click},
+        {LbSpeedButton2, &TEvidente::LbSpeedButton2Click},
+        {LbSpeedButton3, &TEvidente::LbSpeedButton3Click},
+        {LbSpeedButton4, &TEvidente::LbSpeedButton4Click},
+    };
+    for (const auto& [button, handler] : handlers)
+        connect(button, &QAbstractButton::clicked, this,
+                [this, handler] { reportingErrors([&] { (this->*handler)(); }); });
+    return column;
+}
+
+template <typename Step> void TEvidente::reportingErrors(Step&& step) {
+    try {
+        step();
+    } catch (...) {
+        norvix::Application::reportCurrentException();
+    }
+}
+
+QString TEvidente::PersonTablePath() {
+    return norvix::store::persontable::path(Form1->DataFolder);
+}
+
+void TEvidente::OpenRegister() {
+    FilterBusy = 1;
+    Localit->clear();
+    Localit->addItem(anyItem);
+    Form1->FillDistinctValues(Localit, PersonTablePath(), QStringLiteral("LOCALIT"));
+    Localit->setCurrentIndex(0);
+    letMessagesRun();
+    FilterBusy = 0;
+
+    Ox->close();
+    Ox->clearLines();
+    Ox->addLine(QStringLiteral("SELECT *"));
+    Ox->addLine(QStringLiteral("FROM \"%1\"").arg(PersonTablePath()));
+    Ox->addLine(QStringLiteral("ORDER BY NUMEP"));
+    Ox->open();
+    letMessagesRun();
+
+    Filtreaza();
+    letMessagesRun();
+    const auto closeListing = qScopeGuard([this] { Ox->close(); });
+    exec();
+}
+
+Selection TEvidente::currentSelection() const {
+    Selection selection;
+    selection.name = Nume->text();
+    if (Localit->currentIndex() > 0)
+        selection.locality = Localit->currentText();
+    selection.sex = Sex->currentIndex() == 1   ? Selection::Sex::Male
+                    : Sex->currentIndex() == 2 ? Selection::Sex::Female
+                                               : Selection::Sex::Any;
+    selection.anyBirthDate = DataNCombo->isChecked();
+    selection.bornFrom = DataN0->date();
+    selection.bornTo = DataN1->date();
+    selection.deceased = DecedatC->currentIndex() == 1   ? Selection::Deceased::Alive
+                         : DecedatC->currentIndex() == 2 ? Selection::Deceased::Dead
+                                                         : Selection::Deceased::Any;
+    selection.diedFrom = DataD0->date();
+    selection.diedTo = DataD1->date();
+    return selection;
+}
+
+void TEvidente::applySelection() {
+    const QString text =
+        TForm1::JoinFilterTerms(norvix::population::filterTerms(currentSelection()));
+    if (!text.isEmpty()) {
+        Ox->setFilterText(text);
+        Ox->setFiltered(true);
+    } else {
+        Ox->setFiltered(false);
+        Ox->setFilterText(QString());
+    }
+}
+
+void TEvidente::showCount() {
+    TotalPers->setText(QString::number(Ox->count()));
+}
+
+void TEvidente::Filtreaza() {
+    for (;;) {
+        if (!Ox->isOpen()) {
+            FilterBusy = 0;
+            return;
+        }
+        if (++FilterBusy > 1)
+            return; // a pass is running; it makes one more when it ends
+
+        // A failing pass still leaves the register ready to filter at the next change.
+        auto idle = qScopeGuard([this] { FilterBusy = 0; });
+        applySelection();
+        letMessagesRun();
+        showCount();
+        emit filterApplied();
+        letMessagesRun();
+        idle.dismiss();
+
+        const bool changedMeanwhile = FilterBusy > 1;
+        FilterBusy = 0;
+        if (!changedMeanwhile)
+            return;
+    }
+}
+
+void TEvidente::ResetSelectii() {
+    FilterBusy = 1;
+    const auto idle = qScopeGuard([this] { FilterBusy = 0; });
+    Nume->clear();
+    Localit->setCurrentIndex(0);
+    Sex->setCurrentIndex(0);
+    DecedatC->setCurrentIndex(0);
+    DataNCombo->setChecked(true);
+
+    const QString current = Ox->isEmpty() ? QString() : Ox->text(QStringLiteral("IDOM"));
+    Ox->suspendViews();
+    {
+        const auto resume = qScopeGuard([this] { Ox->resumeViews(); });
+        Ox->setFiltered(false);
+        Ox->setFilterText(QString());
+        letMessagesRun();
+        if (!current.isEmpty())
+            Ox->locate(QStringLiteral("IDOM"), current);
+    }
+    letMessagesRun();
+    showCount();
+}
+
+void TEvidente::SMDBGrid3TitleClick(int column) {
+    if (column < 0 || column >= int(std::size(gridColumns)) || Ox->isEmpty())
+        return;
+    const QString current = Ox->text(QStringLiteral("IDOM"));
+    Ox->suspendViews();
+    const auto resume = qScopeGuard([this] { Ox->resumeViews(); });
+    Ox->close();
+    Ox->setLine(2, QStringLiteral("ORDER BY %1").arg(QLatin1String(gridColumns[column].field)));
+    Ox->open();
+    letMessagesRun();
+    Ox->locate(QStringLiteral("IDOM"), current);
+}
+
+void TEvidente::BitBtn1Click() {}
+
+void TEvidente::LbSpeedButton1Click() {}
+
+void TEvidente::LbSpeedButton2Click() {}
+
+void TEvidente::LbSpeedButton3Click() {}
+
+void TEvidente::LbSpeedButton4Click() {
+    close();
+}
+
+bool TEvidente::FormKeyDown(int key) {
+    if (key != Qt::Key_Escape)
+        return false;
+    close();
+    return true;
+}
+
+bool TEvidente::EnterTab(QWidget* control, int key) {
+    if (key != Qt::Key_Return && key != Qt::Key_Enter)
+        return false;
+    const QList<QWidget*> entering = {Nume, Localit, Sex, DataN0, DataN1, DecedatC, DataD0, DataD1};
+    if (!entering.contains(control))
+        return false;
+    focusNextChild();
+    return true;
+}
+
+bool TEvidente::SMDBGrid3KeyDown(int key) {
+    if (key != Qt::Key_Return && key != Qt::Key_Enter)
+        return false;
+    reportingErrors([this] { LbSpeedButton1Click(); });
+    return true;
+}
+
+bool TEvidente::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() != QEvent::KeyPress)
+        return QDialog::eventFilter(watched, event);
+    const int key = static_cast<QKeyEvent*>(event)->key();
+    if (FormKeyDown(key))
+        return true;
+    if (watched == SMDBGrid3 || watched == SMDBGrid3->viewport())
+        return SMDBGrid3KeyDown(key);
+    if (auto* control = qobject_cast<QWidget*>(watched))
+        return EnterTab(control, key);
+    return false;
 }

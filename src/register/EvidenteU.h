@@ -1,10 +1,91 @@
 #pragma once
 
+#include "register/core/RegisterFilter.h"
+
 #include <QDialog>
 
+class DataGrid;
+class FlatSpeedButton;
+class QCheckBox;
+class QComboBox;
+class QDateEdit;
+class QLabel;
+class QLineEdit;
+
+namespace norvix::store {
+class Query;
+class QueryModel;
+} // namespace norvix::store
+
+// The register: the persons of the person table in a grid, narrowed by the selection panel,
+// sorted by a click on a column title, with the count of the persons shown.
 class TEvidente : public QDialog {
     Q_OBJECT
 
 public:
     explicit TEvidente(QWidget* parent = nullptr);
+    ~TEvidente() override;
+
+    // Prepares and shows the register modally; returns when it has been closed.
+    void OpenRegister();
+
+    void Filtreaza();
+    void ResetSelectii();
+    void SMDBGrid3TitleClick(int column);
+
+    void BitBtn1Click();        // add a person
+    void LbSpeedButton1Click(); // modify the current person
+    void LbSpeedButton2Click(); // delete the current person
+    void LbSpeedButton3Click(); // export the shown list
+    void LbSpeedButton4Click(); // close
+
+    // The listing and the statements of the person operations.
+    norvix::store::Query* Ox = nullptr;
+    norvix::store::Query* Sx = nullptr;
+    // Re-entrancy of Filtreaza: 0 idle, 1 running, more: changes arrived meanwhile.
+    int FilterBusy = 0;
+
+    QLineEdit* Nume = nullptr;
+    QComboBox* Localit = nullptr;
+    QComboBox* Sex = nullptr;
+    QCheckBox* DataNCombo = nullptr;
+    QDateEdit* DataN0 = nullptr;
+    QDateEdit* DataN1 = nullptr;
+    QComboBox* DecedatC = nullptr;
+    QDateEdit* DataD0 = nullptr;
+    QDateEdit* DataD1 = nullptr;
+    FlatSpeedButton* LbSpeedButton5 = nullptr; // "Afiseaza tot"
+    QLabel* TotalPers = nullptr;
+    FlatSpeedButton* BitBtn1 = nullptr;
+    FlatSpeedButton* LbSpeedButton1 = nullptr;
+    FlatSpeedButton* LbSpeedButton2 = nullptr;
+    FlatSpeedButton* LbSpeedButton3 = nullptr;
+    FlatSpeedButton* LbSpeedButton4 = nullptr;
+    DataGrid* SMDBGrid3 = nullptr;
+    norvix::store::QueryModel* DataSource1 = nullptr;
+
+    // The person table: the data folder's Om.dbf.
+    static QString PersonTablePath();
+
+signals:
+    // After each pass of Filtreaza, once the count is shown.
+    void filterApplied();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void buildSelectionPanel(QWidget* panel);
+    QWidget* buildButtonColumn();
+    void buildGrid();
+    norvix::population::Selection currentSelection() const;
+    void applySelection();
+    void showCount();
+    // Runs `step` and hands an error to the general error report: the register catches no
+    // error of the engine, but a change handler must not let one escape into the control.
+    template <typename Step> void reportingErrors(Step&& step);
+
+    bool FormKeyDown(int key);
+    bool EnterTab(QWidget* control, int key);
+    bool SMDBGrid3KeyDown(int key);
 };

@@ -1,0 +1,77 @@
+#include "RegisterFixture.h"
+
+#include "app/Unit1.h"
+#include "app/Windows.h"
+#include "register/EvidenteU.h"
+#include "store/PersonTable.h"
+#include "store/Query.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QTimer>
+
+using norvix::store::ParameterValue;
+using norvix::store::Query;
+
+RegisterFixture::RegisterFixture() {
+    Form1 = new TForm1;
+    Form1->ProgramFolder = folder_.path();
+    Form1->DataFolder = folder_.dataFolder();
+    QDir().mkpath(Form1->DataFolder);
+    Form1->CreatePersonTable();
+    Evidente = new TEvidente;
+}
+
+RegisterFixture::~RegisterFixture() {
+    delete Evidente;
+    Evidente = nullptr;
+    delete Form1;
+    Form1 = nullptr;
+}
+
+QString RegisterFixture::tablePath() const {
+    return norvix::store::persontable::path(Form1->DataFolder);
+}
+
+void RegisterFixture::addPerson(const Person& person) {
+    Query insert;
+    insert.addLine(QStringLiteral("INSERT INTO \"%1\"").arg(tablePath()));
+    insert.addLine(QStringLiteral("(IDOM, NUMEP, LOCALIT, SEX, DATAN, DECEDAT, DATAD, OBS)"));
+    insert.addLine(QStringLiteral("VALUES (:IDOM, :NUMEP, :LOCALIT, :SEX, :DATAN, :DECEDAT, "
+                                  ":DATAD, :OBS)"));
+    insert.bindParameter(QStringLiteral("IDOM"), ParameterValue::fromNumber(person.id));
+    insert.bindParameter(QStringLiteral("NUMEP"), ParameterValue::fromText(person.name));
+    insert.bindParameter(QStringLiteral("LOCALIT"), ParameterValue::fromText(person.locality));
+    insert.bindParameter(QStringLiteral("SEX"), ParameterValue::fromText(person.sex));
+    insert.bindParameter(QStringLiteral("DATAN"), ParameterValue::fromDate(person.born));
+    const bool dead = person.died.isValid();
+    insert.bindParameter(
+        QStringLiteral("DECEDAT"),
+        ParameterValue::fromText(dead ? QStringLiteral("DA") : QStringLiteral("NU")));
+    insert.bindParameter(QStringLiteral("DATAD"),
+                         dead ? ParameterValue::fromDate(person.died) : ParameterValue::null());
+    insert.bindParameter(QStringLiteral("OBS"), ParameterValue::fromText(person.remarks));
+    insert.execute();
+}
+
+namespace {
+
+// Opening lets messages run before the window shows, so the test waits for the modal window.
+void whenShown(const std::function<void()>& action) {
+    QTimer::singleShot(0, Evidente, [action] {
+        if (QApplication::activeModalWidget() == Evidente)
+            action();
+        else
+            whenShown(action);
+    });
+}
+
+} // namespace
+
+void RegisterFixture::withRegisterOpen(const std::function<void()>& whileOpen) {
+    whenShown([&] {
+        whileOpen();
+        Evidente->close();
+    });
+    Evidente->OpenRegister();
+}

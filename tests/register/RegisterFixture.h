@@ -1,0 +1,35 @@
+#pragma once
+
+#include "ProgramFolderFixture.h"
+
+#include <QDate>
+#include <QString>
+
+#include <functional>
+
+// A program folder with a person table, the start window that holds the data folder, and the
+// register window over them.
+class RegisterFixture {
+public:
+    struct Person {
+        int id;
+        QString name;
+        QString locality;
+        QString sex; // "B" or "F"
+        QDate born;
+        QDate died; // invalid: alive
+        QString remarks = {};
+    };
+
+    RegisterFixture();
+    ~RegisterFixture();
+
+    void addPerson(const Person& person);
+    QString tablePath() const;
+
+    // Opens the register, runs `whileOpen` once it is shown, then closes it.
+    void withRegisterOpen(const std::function<void()>& whileOpen);
+
+private:
+    ProgramFolderFixture folder_;
+};

@@ -1,0 +1,264 @@
+#include "RegisterFixture.h"
+
+#include "app/Unit1.h"
+#include "app/Windows.h"
+#include "platform/widgets/DataGrid.h"
+#include "platform/widgets/FlatSpeedButton.h"
+#include "register/EvidenteU.h"
+#include "store/Query.h"
+#include "store/QueryModel.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTimer>
+
+namespace {
+
+QStringList comboItems(const QComboBox* box) {
+    QStringList items;
+    for (int i = 0; i < box->count(); ++i)
+        items << box->itemText(i);
+    return items;
+}
+
+// The names the grid shows, top to bottom.
+QStringList shownNames() {
+    QStringList names;
+    const QAbstractItemModel* model = Evidente->SMDBGrid3->model();
+    for (int row = 0; row < model->rowCount(); ++row)
+        names << model->index(row, 0).data().toString();
+    return names;
+}
+
+QString currentId() {
+    return Evidente->Ox->text(QStringLiteral("IDOM"));
+}
+
+} // namespace
+
+class TestRegister : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<RegisterFixture> fixture;
+    const QDate today = QDate::currentDate();
+
+private slots:
+    void init() {
+        fixture = std::make_unique<RegisterFixture>();
+        const QList<RegisterFixture::Person> persons = {
+            {0,
+             QStringLiteral("POPESCU ION"),
+             QStringLiteral("VALEA"),
+             QStringLiteral("B"),
+             QDate(1980, 5, 1),
+             {}},
+            {1,
+             QStringLiteral("POPA MARIA"),
+             QStringLiteral("ARINI"),
+             QStringLiteral("F"),
+             QDate(1990, 2, 10),
+             {}},
+            {2, QStringLiteral("IONESCU DAN"), QStringLiteral("VALEA"), QStringLiteral("B"),
+             QDate(1950, 1, 1), today.addMonths(-2)},
+            {3,
+             QStringLiteral("O'NEILL ANA"),
+             QStringLiteral("ARINI"),
+             QStringLiteral("F"),
+             QDate(2000, 3, 3),
+             {}},
+            {4,
+             QStringLiteral("ŞTEFAN ŞERBAN"),
+             QString(),
+             QStringLiteral("B"),
+             QDate(1970, 7, 7),
+             {}},
+            {5, QStringLiteral("ANTON ELENA"), QStringLiteral("BRAŞOV"), QStringLiteral("F"),
+             QDate(1940, 4, 4), today.addYears(-3)},
+            {6,
+             QStringLiteral("POPOVICI RADU"),
+             QStringLiteral("VALEA"),
+             QStringLiteral("B"),
+             today.addDays(-30),
+             {}},
+        };
+        for (const auto& person : persons)
+            fixture->addPerson(person);
+    }
+
+    void cleanup() { fixture.reset(); }
+
+    void opensWithEveryoneByName() {
+        fixture->withRegisterOpen([] {
+            QCOMPARE(Evidente->TotalPers->text(), QStringLiteral("7"));
+            QVERIFY(!Evidente->Ox->isFiltered());
+            QCOMPARE(shownNames(),
+                     QStringList({"ANTON ELENA", "IONESCU DAN", "O'NEILL ANA", "POPA MARIA",
+                                  "POPESCU ION", "POPOVICI RADU", "ŞTEFAN ŞERBAN"}));
+            QCOMPARE(Evidente->Ox->lines().value(2), QStringLiteral("ORDER BY NUMEP"));
+            // A blank locality is not offered.
+            QCOMPARE(comboItems(Evidente->Localit),
+                     QStringList({"* indiferent *", "ARINI", "BRAŞOV", "VALEA"}));
+            QCOMPARE(Evidente->Localit->currentIndex(), 0);
+        });
+    }
+
+    void selectionFilters_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("locality");
+        QTest::addColumn<int>("sex");
+        QTest::addColumn<bool>("anyBirthDate");
+        QTest::addColumn<int>("deceased");
+        QTest::addColumn<QString>("filter");
+        QTest::addColumn<int>("count");
+
+        QTest::newRow("name prefix") << "POP" << 0 << 0 << true << 0 << "(NUMEP='POP*')" << 3;
+        QTest::newRow("name and sex and alive")
+            << "POP" << 0 << 1 << true << 1 << "(NUMEP='POP*') AND (SEX='B') AND (DECEDAT='NU')"
+            << 2;
+        QTest::newRow("quote in a name") << "O'N" << 0 << 0 << true << 0 << "(NUMEP='O''N*')" << 1;
+        QTest::newRow("blanks only") << "   " << 0 << 0 << true << 0 << "(NUMEP='*')" << 7;
+        QTest::newRow("locality") << "" << 3 << 0 << true << 0 << "(LOCALIT='VALEA')" << 3;
+        QTest::newRow("female") << "" << 0 << 2 << true << 0 << "(SEX='F')" << 3;
+        QTest::newRow("born in the last 12 months")
+            << "" << 0 << 0 << false << 0
+            << QStringLiteral("(DATAN>='%1') AND (DATAN<='%2')")
+                   .arg(today.addMonths(-12).toString("dd.MM.yyyy"), today.toString("dd.MM.yyyy"))
+            << 1;
+        QTest::newRow("died in the last 12 months")
+            << "" << 0 << 0 << true << 2
+            << QStringLiteral("(DECEDAT='DA') AND (DATAD>='%1') AND (DATAD<='%2')")
+                   .arg(today.addMonths(-12).toString("dd.MM.yyyy"), today.toString("dd.MM.yyyy"))
+            << 1;
+        QTest::newRow("nothing matches") << "ZZ" << 0 << 0 << true << 0 << "(NUMEP='ZZ*')" << 0;
+    }
+
+    void selectionFilters() {
+        QFETCH(QString, name);
+        QFETCH(int, locality);
+        QFETCH(int, sex);
+        QFETCH(bool, anyBirthDate);
+        QFETCH(int, deceased);
+        QFETCH(QString, filter);
+        QFETCH(int, count);
+
+        fixture->withRegisterOpen([&] {
+            Evidente->Nume->setText(name);
+            Evidente->Localit->setCurrentIndex(locality);
+            Evidente->Sex->setCurrentIndex(sex);
+            if (!anyBirthDate)
+                QTest::mouseClick(Evidente->DataNCombo, Qt::LeftButton);
+            Evidente->DecedatC->setCurrentIndex(deceased);
+            QCOMPARE(Evidente->Ox->isFiltered(), !filter.isEmpty());
+            QCOMPARE(Evidente->Ox->filterText(), filter);
+            QCOMPARE(Evidente->TotalPers->text(), QString::number(count));
+            QCOMPARE(Evidente->SMDBGrid3->model()->rowCount(), count);
+        });
+    }
+
+    void namesAreTypedInCapitals() {
+        fixture->withRegisterOpen([] {
+            QTest::keyClicks(Evidente->Nume, QStringLiteral("pop"));
+            QCOMPARE(Evidente->Nume->text(), QStringLiteral("POP"));
+            QCOMPARE(Evidente->TotalPers->text(), QStringLiteral("3"));
+        });
+    }
+
+    void resetKeepsTheCurrentPerson() {
+        fixture->withRegisterOpen([this] {
+            Evidente->Nume->setText(QStringLiteral("POP"));
+            Evidente->Sex->setCurrentIndex(1);
+            QVERIFY(Evidente->Ox->locate(QStringLiteral("IDOM"), QStringLiteral("6")));
+            const QDate born0 = Evidente->DataN0->date();
+            QTest::mouseClick(Evidente->LbSpeedButton5, Qt::LeftButton);
+            QCOMPARE(Evidente->Nume->text(), QString());
+            QCOMPARE(Evidente->Sex->currentIndex(), 0);
+            QVERIFY(Evidente->DataNCombo->isChecked());
+            QVERIFY(!Evidente->Ox->isFiltered());
+            QCOMPARE(Evidente->TotalPers->text(), QStringLiteral("7"));
+            QCOMPARE(currentId(), QStringLiteral("6"));
+            QCOMPARE(Evidente->SMDBGrid3->currentIndex().row(), Evidente->Ox->position());
+            QCOMPARE(Evidente->DataN0->date(), born0);
+            QCOMPARE(Evidente->FilterBusy, 0);
+        });
+    }
+
+    void sortKeepsFilterAndSelectionKeepsSort() {
+        fixture->withRegisterOpen([] {
+            Evidente->DecedatC->setCurrentIndex(1); // alive
+            QVERIFY(Evidente->Ox->locate(QStringLiteral("IDOM"), QStringLiteral("1")));
+            QTest::mouseClick(
+                Evidente->SMDBGrid3->horizontalHeader()->viewport(), Qt::LeftButton, {},
+                QPoint(Evidente->SMDBGrid3->horizontalHeader()->sectionViewportPosition(7) + 5, 5));
+            QCOMPARE(Evidente->Ox->lines().value(2), QStringLiteral("ORDER BY DATAN"));
+            QCOMPARE(shownNames(), QStringList({"ŞTEFAN ŞERBAN", "POPESCU ION", "POPA MARIA",
+                                                "O'NEILL ANA", "POPOVICI RADU"}));
+            QCOMPARE(currentId(), QStringLiteral("1"));
+            Evidente->Nume->setText(QStringLiteral("POP"));
+            QCOMPARE(shownNames(), QStringList({"POPESCU ION", "POPA MARIA", "POPOVICI RADU"}));
+        });
+    }
+
+    void titleClickOnAnEmptyListChangesNothing() {
+        fixture->withRegisterOpen([] {
+            Evidente->Nume->setText(QStringLiteral("ZZ"));
+            Evidente->SMDBGrid3TitleClick(7);
+            QCOMPARE(Evidente->Ox->lines().value(2), QStringLiteral("ORDER BY NUMEP"));
+        });
+    }
+
+    void reopeningKeepsTheSelectionButNotLocalityAndOrder() {
+        fixture->withRegisterOpen([] {
+            Evidente->Nume->setText(QStringLiteral("POP"));
+            Evidente->Localit->setCurrentIndex(3);
+            Evidente->SMDBGrid3TitleClick(7);
+            QCOMPARE(Evidente->TotalPers->text(), QStringLiteral("2"));
+        });
+        QVERIFY(!Evidente->Ox->isOpen());
+        fixture->withRegisterOpen([] {
+            QCOMPARE(Evidente->Nume->text(), QStringLiteral("POP"));
+            QCOMPARE(Evidente->Localit->currentIndex(), 0);
+            QCOMPARE(Evidente->Ox->lines().value(2), QStringLiteral("ORDER BY NUMEP"));
+            QCOMPARE(Evidente->TotalPers->text(), QStringLiteral("3"));
+        });
+    }
+
+    void changesDuringAPassFoldIntoOneMore() {
+        fixture->withRegisterOpen([] {
+            QSignalSpy passes(Evidente, &TEvidente::filterApplied);
+            // Two more changes arrive while the first pass lets messages run.
+            QTimer::singleShot(0, Evidente, [] {
+                Evidente->Nume->setText(QStringLiteral("PO"));
+                Evidente->Nume->setText(QStringLiteral("POP"));
+                QCOMPARE(Evidente->FilterBusy, 3);
+            });
+            Evidente->Nume->setText(QStringLiteral("P"));
+            QCOMPARE(passes.count(), 2);
+            QCOMPARE(Evidente->Ox->filterText(), QStringLiteral("(NUMEP='POP*')"));
+            QCOMPARE(Evidente->TotalPers->text(), QStringLiteral("3"));
+            QCOMPARE(Evidente->FilterBusy, 0);
+        });
+    }
+
+    void keys() {
+        fixture->withRegisterOpen([] {
+            Evidente->activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(Evidente));
+            Evidente->Nume->setFocus();
+            QTest::keyClick(Evidente->Nume, Qt::Key_Return);
+            QCOMPARE(QApplication::focusWidget(), Evidente->Localit);
+            QTest::keyClick(Evidente->Localit, Qt::Key_Return);
+            QCOMPARE(QApplication::focusWidget(), Evidente->Sex);
+            QTest::keyClick(Evidente->Sex, Qt::Key_Escape);
+            QVERIFY(!Evidente->isVisible());
+        });
+    }
+};
+
+QTEST_MAIN(TestRegister)
+#include "tst_register.moc"
