@@ -32,8 +32,12 @@ class TestQuery : public QObject {
     Q_OBJECT
 
 private slots:
+    void initTestCase();
     void init();
     void cleanup();
+
+    void filterPaths_data();
+    void filterPaths();
 
     void filters_data();
     void filters();
@@ -56,7 +60,38 @@ private slots:
 
 private:
     std::unique_ptr<PersonTableFixture> table_;
+
+    // Names that share their first eight bytes, many of them repeated.
+    std::unique_ptr<PersonTableFixture> names_;
+    std::unique_ptr<PersonTableFixture> mostlyUnique_; // the same, and ten names of their own
+    QTemporaryDir narrowFolder_;                       // the same in a table too narrow for columns
+    QString narrow_;
 };
+
+void TestQuery::initTestCase() {
+    const QStringList names{"POPESCU ION",   "POPESCU IONEL", "POPESCU ION", "POPESCUL MARIA",
+                            "POPESCU ION",   "POPESCU",       "POPESCU ION", "POPA ION",
+                            "POPESCU IONEL", "POPESCU ION"};
+    names_ = std::make_unique<PersonTableFixture>();
+    mostlyUnique_ = std::make_unique<PersonTableFixture>();
+    narrow_ = narrowFolder_.path() + "/Nume.dbf";
+    Query create;
+    create.addLine(
+        QStringLiteral("CREATE TABLE \"%1\" (IDOM DECIMAL(4,0), NUMEP CHAR(20))").arg(narrow_));
+    create.execute();
+    for (int i = 0; i < names.size(); ++i) {
+        names_->add({i, names[i], "ARAD", "B", QDate(2000, 1, 1), {}, {}});
+        mostlyUnique_->add({i, names[i], "ARAD", "B", QDate(2000, 1, 1), {}, {}});
+        Query insert;
+        insert.addLine(
+            QStringLiteral("INSERT INTO \"%1\" (IDOM, NUMEP) VALUES (:I, :N)").arg(narrow_));
+        insert.bindParameter("I", ParameterValue::fromNumber(i));
+        insert.bindParameter("N", ParameterValue::fromText(names[i]));
+        insert.execute();
+    }
+    for (int i = 0; i < 10; ++i)
+        mostlyUnique_->add({100 + i, QStringLiteral("ZZ%1").arg(i), "ARAD", "B", {}, {}, {}});
+}
 
 void TestQuery::init() {
     table_ = std::make_unique<PersonTableFixture>();
@@ -65,6 +100,64 @@ void TestQuery::init() {
 
 void TestQuery::cleanup() {
     table_.reset();
+}
+
+// The filter decides a term on the records, on dense columns, or on the distinct values,
+// depending on the table and the order; every way gives the same rows.
+void TestQuery::filterPaths_data() {
+    QTest::addColumn<QString>("filter");
+    QTest::addColumn<QString>("rows");
+    QTest::addColumn<bool>("fillersPass"); // the ten names of their own pass too
+
+    QTest::newRow("short prefix") << "(NUMEP='POPESCU*')"
+                                  << "0 1 2 3 4 5 6 8 9" << false;
+    QTest::newRow("prefix ending in a blank") << "(NUMEP='POPESCU *')"
+                                              << "0 1 2 4 6 8 9" << false;
+    QTest::newRow("prefix longer than a key") << "(NUMEP='POPESCU I*')"
+                                              << "0 1 2 4 6 8 9" << false;
+    QTest::newRow("longer still") << "(NUMEP='POPESCU IONE*')"
+                                  << "1 8" << false;
+    QTest::newRow("exact, long") << "(NUMEP='POPESCU ION')"
+                                 << "0 2 4 6 9" << false;
+    QTest::newRow("exact, short") << "(NUMEP='POPESCU')"
+                                  << "5" << false;
+    QTest::newRow("unequal") << "(NUMEP<>'POPESCU ION')"
+                             << "1 3 5 7 8" << true;
+    QTest::newRow("not a long prefix") << "(NUMEP<>'POPESCU I*')"
+                                       << "3 5 7" << true;
+    QTest::newRow("number") << "(IDOM>='8')"
+                            << "8 9" << true;
+    QTest::newRow("two terms") << "(NUMEP='POPESCU I*') AND (IDOM<'4')"
+                               << "0 1 2" << false;
+}
+
+void TestQuery::filterPaths() {
+    QFETCH(QString, filter);
+    QFETCH(QString, rows);
+    QFETCH(bool, fillersPass);
+    const QString fillers = " 100 101 102 103 104 105 106 107 108 109";
+    const QList<std::tuple<const char*, QString, QString, QString>> ways{
+        {"by name", names_->path(), "NUMEP", rows},
+        {"by number", names_->path(), "IDOM", rows},
+        {"mostly unique", mostlyUnique_->path(), "IDOM", fillersPass ? rows + fillers : rows},
+        {"narrow table", narrow_, "IDOM", rows},
+    };
+    for (const auto& [way, path, order, expected] : ways) {
+        Query q;
+        q.addLine("SELECT *");
+        q.addLine(QStringLiteral("FROM \"%1\"").arg(path));
+        q.addLine("ORDER BY " + order);
+        q.open();
+        q.setFilterText(filter);
+        q.setFiltered(true);
+        QStringList found = PersonTableFixture::column(q, "IDOM");
+        std::sort(found.begin(), found.end(),
+                  [](const QString& a, const QString& b) { return a.toInt() < b.toInt(); });
+        QVERIFY2(found.join(u' ') == expected, way);
+        // A second keystroke reuses what the first one prepared.
+        q.setFilterText(filter + " AND (IDOM>=0)");
+        QVERIFY2(q.count() == int(expected.split(u' ').size()), way);
+    }
 }
 
 void TestQuery::filters_data() {
