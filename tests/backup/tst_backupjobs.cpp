@@ -6,6 +6,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
+#include <sys/file.h>
 #include <sys/stat.h>
 
 using namespace backuptest;
@@ -43,6 +44,8 @@ mode_t modeOf(const QString& path) {
 
 } // namespace
 
+Q_DECLARE_METATYPE(SaveOutcome)
+
 class TestBackupJobs : public QObject {
     Q_OBJECT
 
@@ -57,6 +60,8 @@ private slots:
 
     void saveDropsIndexOfTheCopyOnly();
     void saveWithoutDataWritesNothing();
+    void saveRespectsWritersLock_data();
+    void saveRespectsWritersLock();
     void failedSaveCleansUp();
     void barPositions_data();
     void barPositions();
@@ -197,6 +202,26 @@ void TestBackupJobs::saveWithoutDataWritesNothing() {
     QCOMPARE(saveDataFolder(data_, archive, root_, {}, steps), SaveOutcome::NoStagingCopy);
     QVERIFY(!QFileInfo::exists(archive));
     QCOMPARE(finished, 0);
+    QCOMPARE(snapshot(root_), (QMap<QString, QByteArray>()));
+}
+
+void TestBackupJobs::saveRespectsWritersLock_data() {
+    QTest::addColumn<int>("lock");
+    QTest::addColumn<SaveOutcome>("outcome");
+    QTest::newRow("a reader") << LOCK_SH << SaveOutcome::Saved;
+    QTest::newRow("a writer") << LOCK_EX << SaveOutcome::NoStagingCopy;
+}
+
+void TestBackupJobs::saveRespectsWritersLock() {
+    QFETCH(int, lock);
+    QFETCH(SaveOutcome, outcome);
+    writeFile(data_ + "/Om.dbf", indexedTable());
+    QFile held(data_ + "/Om.dbf");
+    QVERIFY(held.open(QIODevice::ReadOnly));
+    QCOMPARE(flock(held.handle(), lock | LOCK_NB), 0);
+    const QString archive = dir_->filePath("Norvix.nvx");
+    QCOMPARE(saveDataFolder(data_, archive, root_), outcome);
+    QCOMPARE(QFileInfo::exists(archive), outcome == SaveOutcome::Saved);
     QCOMPARE(snapshot(root_), (QMap<QString, QByteArray>()));
 }
 

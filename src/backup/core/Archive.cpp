@@ -10,6 +10,10 @@
 
 #include <zlib.h>
 
+#ifdef Q_OS_UNIX
+#include <sys/file.h>
+#endif
+
 #include <array>
 #include <climits>
 #include <cstring>
@@ -120,6 +124,15 @@ void compressFile(QFile& in, qint64 size, QSaveFile& out, const QString& archive
 
 } // namespace
 
+bool lockShared(QFile& file) {
+#ifdef Q_OS_UNIX
+    return ::flock(file.handle(), LOCK_SH | LOCK_NB) == 0;
+#else
+    Q_UNUSED(file);
+    return true;
+#endif
+}
+
 bool isPlainFileName(const QString& name) {
     if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String(".."))
         return false;
@@ -143,7 +156,7 @@ std::optional<QStringList> listFiles(const QString& folder, const Progress& prog
         if (entry.isDir())
             continue;
         QFile file(entry.filePath());
-        if (!file.open(QIODevice::ReadWrite | QIODevice::ExistingOnly))
+        if (!file.open(QIODevice::ReadWrite | QIODevice::ExistingOnly) || !lockShared(file))
             return std::nullopt;
         const QString name = entry.fileName();
         if (!isPlainFileName(name) || codepage::firstUnencodable(name) >= 0)

@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 
+class QFile;
 class QIODevice;
 
 // The backup archive: a 32-bit little-endian FileCount, then per file its NameLength, its name
@@ -59,10 +60,16 @@ struct ArchiveEntry {
 // and without control characters, so that nothing is ever written outside the target folder.
 bool isPlainFileName(const QString& name);
 
+// Takes a shared lock on the open file, as the data engine's readers do, without waiting; false
+// while another program holds it exclusively (the engine while it writes or packs a table).
+// The lock goes with the file's closing.
+bool lockShared(QFile& file);
+
 // The full paths of the non-empty files of `folder` (subfolders left out), in name order.
 // Nothing when the folder holds no such file, when one of its files cannot be opened for
-// reading and writing, or when a file's name could not come back from an archive under the
-// same name (not a plain name, or a letter Windows-1250 cannot hold).
+// reading and writing or is held exclusively by another program, or when a file's name could not
+// come back from an archive under the same name (not a plain name, or a letter Windows-1250 cannot
+// hold).
 std::optional<QStringList> listFiles(const QString& folder, const Progress& progress = {});
 
 // Writes the archive `archivePath` of `files` (full paths, none empty). The archive is built

@@ -61,12 +61,20 @@ bool isPrivateFolder(const QString& path) {
 #endif
 }
 
-bool copyReplacing(const QString& from, const QString& to) {
+// Copies `from` under its shared lock, so that no writer of the engine changes it meanwhile.
+// A new file is created exclusively and owner-only; a replacing copy takes the name only once
+// complete.
+bool copyFile(const QString& from, const QString& to, bool replace) {
     QFile in(from);
-    if (!in.open(QIODevice::ReadOnly))
+    if (!in.open(QIODevice::ReadOnly) || !lockShared(in))
         return false;
-    QSaveFile out(to);
-    if (!out.open(QIODevice::WriteOnly))
+    QSaveFile replacing(to);
+    QFile fresh(to);
+    QFileDevice& out = replace ? static_cast<QFileDevice&>(replacing) : fresh;
+    const bool opened = replace ? replacing.open(QIODevice::WriteOnly)
+                                : fresh.open(QIODevice::WriteOnly | QIODevice::NewOnly,
+                                             QFile::ReadOwner | QFile::WriteOwner);
+    if (!opened)
         return false;
     constexpr qint64 chunk = 1024 * 1024;
     std::unique_ptr<char[]> buffer(new char[chunk]);
@@ -79,7 +87,10 @@ bool copyReplacing(const QString& from, const QString& to) {
         if (out.write(buffer.get(), got) != got)
             return false;
     }
-    return out.commit();
+    if (replace)
+        return replacing.commit();
+    fresh.close();
+    return fresh.error() == QFileDevice::NoError;
 }
 
 QStringList filesOf(const QString& folder) {
@@ -117,7 +128,7 @@ bool replaceFiles(const QString& dataFolder, const QStringList& staged, QString*
     QStringList placed;
     for (const QString& from : staged) {
         const QString name = QFileInfo(from).fileName();
-        if (!copyReplacing(from, data.filePath(name))) {
+        if (!copyFile(from, data.filePath(name), true)) {
             *failure = QStringLiteral("nu pot copia %1 in %2")
                            .arg(name, QDir::toNativeSeparators(dataFolder));
             bool restored = true;
@@ -201,8 +212,7 @@ QString makeStagingCopy(const QString& source, const QString& root, const Progre
     for (const QString& file : *files) {
         const QString copy = target.filePath(QFileInfo(file).fileName());
         // Writable, whatever the original's rights, so that the copy's index flag can be cleared.
-        if (!QFile::copy(file, copy) ||
-            !QFile::setPermissions(copy, QFile::ReadOwner | QFile::WriteOwner)) {
+        if (!copyFile(file, copy, false)) {
             delDir(staging);
             return {};
         }
