@@ -5,6 +5,9 @@
 
 namespace norvix::access {
 
+// The longest password the administration window and norvix-cli accept for storing.
+inline constexpr int passwordMaxLength = 32;
+
 // The administrator password as it is kept: an Argon2id string (salt and limits inside it),
 // never the password itself. The administration window and norvix-cli both go through here.
 class PasswordHash {
