@@ -3,6 +3,10 @@
 #include "store/Query.h"
 #include "store/StoreError.h"
 
+#include "store/DbfFile.h"
+#include "store/FieldCodec.h"
+
+#include <QCollator>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -48,6 +52,7 @@ private slots:
     void orders_data();
     void orders();
     void romanianLetters();
+    void largeOrders();
     void distinctValues();
     void selectWhere();
     void navigation();
@@ -364,6 +369,61 @@ void TestQuery::romanianLetters() {
     QCOMPARE(PersonTableFixture::column(q, "LOCALIT"),
              QStringList({"AIUD", "ARAD", "ĂLMAJ", "BRAŞOV", "IAŞI", "INEU", "ÎNSURĂŢEI", "SIBIU",
                           "ŞTEI", "TÂRGU", "TURDA", "ŢICLENI"}));
+}
+
+// Enough distinct values that the collation keys and the sort are shared among threads.
+void TestQuery::largeOrders() {
+    using namespace norvix::store;
+    PersonTableFixture table;
+    const QStringList parts{"POP", "ĂLMA", "BRAŞ", "ŞTE", "ŢIC", "ÎNS", "ARA", "TÂR", "A", "Z"};
+    const int count = 60000;
+    {
+        DbfFile file = DbfFile::open(table.folder() + "/Om.DBF", DbfFile::Access::Exclusive);
+        const auto& fields = file.fields();
+        QByteArray records;
+        quint32 seed = 12345;
+        auto random = [&seed] {
+            return (seed = seed * 1103515245u + 12345u) >> 8;
+        };
+        for (int i = 0; i < count; ++i) {
+            QByteArray record = file.blankRecord();
+            const QString name = parts[random() % parts.size()] + parts[random() % parts.size()] +
+                                 QString::number(random() % 40000);
+            fieldcodec::writeNumber(fields[0], random() % 100000, record.data());
+            fieldcodec::writeText(fields[1], name, record.data());
+            if (random() % 10)
+                fieldcodec::writeDate(fields[8], QDate(1900, 1, 1).addDays(random() % 40000),
+                                      record.data());
+            fieldcodec::writeText(fields[11], QString::number(i), record.data());
+            records += record;
+        }
+        file.appendRecords(records);
+    }
+    QCollator collator(QLocale(QLocale::Romanian, QLocale::Romania));
+    for (const char* order : {"NUMEP", "DATAN", "IDOM"}) {
+        Query q;
+        table.openListing(q, QLatin1String(order));
+        QCOMPARE(q.count(), count);
+        const int field = q.fieldIndex(QLatin1String(order));
+        const int fileOrder = q.fieldIndex("OBS");
+        for (int p = 1; p < count; ++p) {
+            const QVariant a = q.value(p - 1, field), b = q.value(p, field);
+            int c = 0;
+            if (field == 1)
+                c = collator.compare(a.toString(), b.toString());
+            else if (field == 8)
+                c = !a.isValid()   ? (b.isValid() ? -1 : 0)
+                    : !b.isValid() ? 1
+                                   : (a.toDate() < b.toDate() ? -1 : a.toDate() > b.toDate());
+            else
+                c = a.toDouble() < b.toDouble() ? -1 : a.toDouble() > b.toDouble();
+            QVERIFY2(c <= 0, qPrintable(QStringLiteral("%1 at %2").arg(order).arg(p)));
+            if (c == 0)
+                QVERIFY2(q.displayText(p - 1, fileOrder).toInt() <
+                             q.displayText(p, fileOrder).toInt(),
+                         qPrintable(QStringLiteral("%1 tie at %2").arg(order).arg(p)));
+        }
+    }
 }
 
 void TestQuery::distinctValues() {
