@@ -5,6 +5,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -240,6 +241,19 @@ private slots:
         QVERIFY(lines[1].startsWith(QStringLiteral("0\tPERSOANA 000000\t")));
         QVERIFY(lines.last().startsWith(QStringLiteral("19999\tPERSOANA 019999\t")));
         QCOMPARE(lines.last().count(QLatin1Char('\t')), 11);
+    }
+
+    // A listing that cannot be written out is a failure, not an empty success.
+    void unwritableOutputFails() {
+        if (!QFile::exists(QStringLiteral("/dev/full")))
+            QSKIP("needs a device that refuses every write");
+        QProcess process;
+        process.setStandardOutputFile(QStringLiteral("/dev/full"));
+        process.start(cliPath(), sql({QStringLiteral("SELECT *"), from()}));
+        QVERIFY(process.waitForFinished());
+        QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(process.exitCode(), 1);
+        QVERIFY(!process.readAllStandardError().isEmpty());
     }
 
     void usageErrors_data() {
