@@ -29,13 +29,14 @@ SingleInstance::SingleInstance(const QString& applicationTitle, QObject* parent)
 SingleInstance::~SingleInstance() = default;
 
 QString SingleInstance::serverName() const {
+    const QString name = title_ + QLatin1Char('-') + userName();
 #ifndef Q_OS_WIN
     // A socket in the shared temporary folder could be taken first by another user.
     const QString runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
     if (!runtime.isEmpty() && QDir(runtime).exists())
-        return QDir(runtime).filePath(title_);
+        return QDir(runtime).filePath(name);
 #endif
-    return title_ + QLatin1Char('-') + userName();
+    return name;
 }
 
 bool SingleInstance::askRunningCopy() const {

@@ -24,8 +24,7 @@ public:
     // and this copy must end without touching anything.
     bool claim();
 
-    // The socket's name: in the user's private runtime folder when there is one, otherwise a
-    // name that holds the user's name.
+    // The title and the user's name; in the user's private runtime folder when there is one.
     QString serverName() const;
 
 signals:

@@ -12,6 +12,27 @@ bool exists(const QString& dataFolder) {
     return files::existsIgnoringCase(dataFolder + QLatin1Char('/') + createdName);
 }
 
+QList<FieldDescriptor> fields() {
+    const auto text = [](const char* name, int length) {
+        return FieldDescriptor{QString::fromLatin1(name), FieldType::Character, length, 0, 0};
+    };
+    const auto date = [](const char* name) {
+        return FieldDescriptor{QString::fromLatin1(name), FieldType::Date, 8, 0, 0};
+    };
+    return {{QStringLiteral("IDOM"), FieldType::Numeric, 10, 0, 0},
+            text("NUMEP", 50),
+            text("TATA", 24),
+            text("MAMA", 24),
+            text("ADRESA", 60),
+            text("LOCALIT", 24),
+            text("CNP", 13),
+            text("SEX", 1),
+            date("DATAN"),
+            text("DECEDAT", 2),
+            date("DATAD"),
+            text("OBS", 200)};
+}
+
 QStringList createStatement(const QString& dataFolder) {
     return {
         QStringLiteral("CREATE TABLE \"%1/%2\"").arg(dataFolder, createdName),

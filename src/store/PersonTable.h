@@ -1,5 +1,8 @@
 #pragma once
 
+#include "DbfFile.h"
+
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -18,6 +21,9 @@ QString path(const QString& dataFolder);
 
 // Whether the data folder holds the table, under its name in any letter case.
 bool exists(const QString& dataFolder);
+
+// The columns, in their order, as the creating statement makes them in the file.
+QList<FieldDescriptor> fields();
 
 // The lines of the statement that creates the empty table in `dataFolder`.
 QStringList createStatement(const QString& dataFolder);

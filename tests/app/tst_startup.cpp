@@ -6,6 +6,7 @@
 #include "platform/widgets/Application.h"
 #include "store/DbfFile.h"
 #include "store/MachineRecord.h"
+#include "store/PersonTable.h"
 #include "tst_startup_support.h"
 
 #include <QDir>
@@ -106,7 +107,7 @@ private slots:
             DbfFile file = DbfFile::open(table, DbfFile::Access::Shared);
             QCOMPARE(file.recordCount(), 0u);
             QCOMPARE(file.productionIndexFlag(), 0);
-            const auto expected = personFields();
+            const auto expected = norvix::store::persontable::fields();
             QCOMPARE(file.fields().size(), expected.size());
             for (int i = 0; i < expected.size(); ++i) {
                 QCOMPARE(file.fields()[i].name, expected[i].name);

@@ -2,6 +2,7 @@
 
 #include "store/DbfFile.h"
 #include "store/FieldCodec.h"
+#include "store/PersonTable.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -16,29 +17,6 @@
 
 namespace startup_test {
 
-inline QList<norvix::store::FieldDescriptor> personFields() {
-    using norvix::store::FieldDescriptor;
-    using norvix::store::FieldType;
-    const auto c = [](const char* name, int length) {
-        return FieldDescriptor{QString::fromLatin1(name), FieldType::Character, length, 0, 0};
-    };
-    const auto d = [](const char* name) {
-        return FieldDescriptor{QString::fromLatin1(name), FieldType::Date, 8, 0, 0};
-    };
-    return {{QStringLiteral("IDOM"), FieldType::Numeric, 10, 0, 0},
-            c("NUMEP", 50),
-            c("TATA", 24),
-            c("MAMA", 24),
-            c("ADRESA", 60),
-            c("LOCALIT", 24),
-            c("CNP", 13),
-            c("SEX", 1),
-            d("DATAN"),
-            c("DECEDAT", 2),
-            d("DATAD"),
-            c("OBS", 200)};
-}
-
 struct Row {
     int idom;
     QString name;
@@ -51,7 +29,7 @@ struct Row {
 inline void writeTable(const QString& path, const std::vector<Row>& rows,
                        unsigned char flag28 = 0) {
     using namespace norvix::store;
-    DbfFile::create(path, personFields());
+    DbfFile::create(path, persontable::fields());
     {
         DbfFile table = DbfFile::open(path, DbfFile::Access::Exclusive);
         const auto& fields = table.fields();
