@@ -177,6 +177,14 @@ qint64 countOf(sqlite3* db, const QByteArray& sql) {
     return sqlite3_column_int64(statement.handle(), 0);
 }
 
+// The Julian day of an ISO date that a one-value statement gives.
+qint64 dayOf(sqlite3* db, const char* sql) {
+    Statement statement(db, sql);
+    statement.step();
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement.handle(), 0));
+    return QDate::fromString(QString::fromUtf8(text ? text : ""), Qt::ISODate).toJulianDay();
+}
+
 // ---------------------------------------------------------------------------------------------
 // Memory of this process, from /proc/self/status. The peak is VmHWM after resetting it by
 // writing 5 to /proc/self/clear_refs; where that reset is refused, the peak is the largest
@@ -337,7 +345,16 @@ QList<Row> sortBirthDate(Context& context) {
     const double ours = timed([&] { reopenListing(*context.listing, QStringLiteral("DATAN")); });
     const double theirs = timed(
         [&] { fetchAll(context.db->handle(), "SELECT * FROM person ORDER BY DATAN", checksum); });
-    reopenListing(*context.listing, QStringLiteral("NUMEP"));
+    Query& listing = *context.listing;
+    listing.first();
+    const QDate first = listing.date(QStringLiteral("DATAN"));
+    listing.last();
+    const QDate last = listing.date(QStringLiteral("DATAN"));
+    expectSame(context, QStringLiteral("earliest birth date (Julian day)"), first.toJulianDay(),
+               dayOf(context.db->handle(), "SELECT min(DATAN) FROM person"));
+    expectSame(context, QStringLiteral("latest birth date (Julian day)"), last.toJulianDay(),
+               dayOf(context.db->handle(), "SELECT max(DATAN) FROM person"));
+    reopenListing(listing, QStringLiteral("NUMEP"));
     return {{QStringLiteral("sort_birthdate"), ours, theirs}};
 }
 
@@ -388,13 +405,22 @@ QList<Row> pack(Context& context) {
         DbfFile table = DbfFile::open(work, DbfFile::Access::Exclusive);
         table.pack();
     });
+    expectSame(context, QStringLiteral("records after the pack"),
+               DbfFile::open(work, DbfFile::Access::Shared).recordCount(),
+               context.persons - (context.persons + 19) / 20);
     QFile::remove(copy);
-    const double copyMs = timed([&] { copyFresh(source, copy); });
+    const double copyMs = timed([&] {
+        if (!QFile::copy(source, copy))
+            throw std::runtime_error("cannot copy the table file");
+    });
 
     const QString sqliteWork = context.folder + QStringLiteral("/pack-work.sqlite");
     copyFresh(context.folder + QStringLiteral("/pack-source.sqlite"), sqliteWork);
     Database db(sqliteWork);
     const double theirs = timed([&] { db.exec("VACUUM"); });
+    expectSame(context, QStringLiteral("rows after VACUUM"),
+               countOf(db.handle(), "SELECT count(*) FROM person"),
+               context.persons - (context.persons + 19) / 20);
     return {{QStringLiteral("pack"), ours, theirs},
             {QStringLiteral("file_copy"), copyMs, notMeasured}};
 }
