@@ -495,14 +495,16 @@ PredicateTerm compareTerm(const FieldDescriptor& field, sql::Op op, const Parame
     return term;
 }
 
-QList<FilterTerm> parseFilter(const QString& text) {
+QList<FilterTerm> parseFilter(const QString& text, const QString& table) {
     QList<FilterTerm> terms;
     int i = 0;
     const int n = int(text.size());
     auto fail = [&](int at, const QString& what) {
-        throw StoreError(QStringLiteral("Filtrul \"%1\" nu este valid: %2 la caracterul %3.")
-                             .arg(text, what)
-                             .arg(at + 1));
+        throw StoreError(
+            sql::tableMessage(table, QStringLiteral("filtrul \"%1\" nu este valid: %2, la "
+                                                    "caracterul %3.")
+                                         .arg(text, what)
+                                         .arg(at + 1)));
     };
     auto skip = [&] {
         while (i < n && text[i].isSpace())

@@ -93,8 +93,8 @@ struct FilterTerm {
 };
 
 // (FIELD op 'literal') AND ...; the parentheses may be left out. Throws StoreError saying what
-// is wrong and at which character.
-QList<FilterTerm> parseFilter(const QString& text);
+// is wrong and at which character, naming `table` when there is one.
+QList<FilterTerm> parseFilter(const QString& text, const QString& table = {});
 
 // Ties the terms to the fields: a literal ending in * on an equality is a prefix, dates are read
 // in the program's date format, numbers by value. Throws StoreError for an unknown field or a

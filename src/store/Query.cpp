@@ -195,7 +195,7 @@ void Query::open() {
                     throw StoreError(sql::tableMessage(
                         st.table,
                         QStringLiteral("ORDER BY %1 trebuie sa numeasca coloana din "
-                                       "DISTINCT (%2) %3.")
+                                       "DISTINCT (%2), %3.")
                             .arg(st.orderBy, st.distinctColumn, sql::where(st.orderByPosition))));
             }
             const Predicate where = statement::wherePredicate(st, s.fields, s.parameters);
@@ -315,7 +315,7 @@ void Query::setFilterText(const QString& text) {
     State& s = *state_;
     if (text == s.filterText)
         return;
-    QList<FilterTerm> terms = parseFilter(text);
+    QList<FilterTerm> terms = parseFilter(text, s.open ? s.table : QString());
     Predicate predicate;
     if (s.open)
         predicate = compileFilter(terms, s.fields, s.table);

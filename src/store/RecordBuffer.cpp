@@ -1,5 +1,6 @@
 #include "RecordBuffer.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -36,8 +37,15 @@ RecordBuffer::~RecordBuffer() {
 }
 
 void RecordBuffer::append(const char* bytes, std::size_t size) {
-    if (size > capacity_ - size_)
-        throw std::bad_alloc();
+    if (size > capacity_ - size_) {
+        // Only when the table grew while it was read (a program that writes without a lock).
+        const std::size_t capacity = std::max(capacity_ * 2, size_ + size);
+        char* grown = static_cast<char*>(std::realloc(data_, capacity));
+        if (!grown)
+            throw std::bad_alloc();
+        data_ = grown;
+        capacity_ = capacity;
+    }
     std::memcpy(data_ + size_, bytes, size);
     size_ += size;
 }

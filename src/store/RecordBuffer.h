@@ -3,7 +3,7 @@
 #include <cstddef>
 
 // One block of memory for the records a query holds, reserved whole before the table is read, so
-// that it never grows by copying itself; pages the records do not reach are never touched.
+// that it does not grow by copying itself; pages the records do not reach are never touched.
 namespace norvix::store {
 
 class RecordBuffer {
@@ -16,7 +16,6 @@ public:
     RecordBuffer& operator=(const RecordBuffer&) = delete;
     ~RecordBuffer();
 
-    // `size` bytes must fit in what is left of the capacity.
     void append(const char* bytes, std::size_t size);
 
     const char* data() const { return data_; }

@@ -11,9 +11,16 @@ QString where(Position position) {
 }
 
 QString tableMessage(const QString& table, const QString& what) {
-    if (table.isEmpty())
-        return what;
-    return QStringLiteral("Tabela \"%1\": %2").arg(table, what);
+    QString text = what;
+    if (table.isEmpty()) {
+        if (!text.isEmpty())
+            text[0] = text[0].toUpper();
+        return text;
+    }
+    // "Valoarea ..." from the field writers reads on after the table's name in lower case.
+    if (text.size() > 1 && text[0].isUpper() && text[1].isLower())
+        text[0] = text[0].toLower();
+    return QStringLiteral("Tabela \"%1\": %2").arg(table, text);
 }
 
 namespace {
