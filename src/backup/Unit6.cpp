@@ -14,6 +14,7 @@
 #include "platform/widgets/GradientPanel.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -156,9 +157,10 @@ void TForm21::GolesteDir(const QString& Folder) {
 }
 
 void TForm21::BitBtn1Click() {
-    const QString archive = norvix::dialogs::getSaveFileName(this, SaveDialog1).fileName;
-    if (archive.isEmpty())
+    const QString chosen = norvix::dialogs::getSaveFileName(this, SaveDialog1).fileName;
+    if (chosen.isEmpty())
         return;
+    const QString archive = QFileInfo(chosen).absoluteFilePath();
     if (QFileInfo::exists(archive) || QFileInfo(archive).isSymLink()) {
         if (Mesaj(QStringLiteral("Atentionare"),
                   QStringLiteral("Vreti sa inlocuiti salvarea %1?").arg(native(archive)),
@@ -229,9 +231,10 @@ void TForm21::BitBtn1Click() {
 }
 
 void TForm21::BitBtn2Click() {
-    const QString archive = norvix::dialogs::getOpenFileName(this, OpenDialog1).fileName;
-    if (archive.isEmpty())
+    const QString chosen = norvix::dialogs::getOpenFileName(this, OpenDialog1).fileName;
+    if (chosen.isEmpty())
         return;
+    const QString archive = QFileInfo(chosen).absoluteFilePath();
 
     RestoreSteps steps;
     steps.unpacking = [this] {
@@ -280,6 +283,15 @@ void TForm21::BitBtn2Click() {
               TErori::mtError);
         break;
     }
+}
+
+void TForm21::closeEvent(QCloseEvent* event) {
+    // Disabled, the window is at work: like any disabled window it cannot be closed then.
+    if (!isEnabled()) {
+        event->ignore();
+        return;
+    }
+    QDialog::closeEvent(event);
 }
 
 void TForm21::FormKeyDown(QKeyEvent* event) {

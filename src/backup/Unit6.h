@@ -43,6 +43,7 @@ public:
     norvix::dialogs::FileDialogOptions OpenDialog1;
 
 protected:
+    void closeEvent(QCloseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void showEvent(QShowEvent* event) override;
 

@@ -69,6 +69,7 @@ private slots:
     void restoreReplacesFiles();
     void restoreOfMissingArchive();
     void failedCopyPutsPreviousFilesBack();
+    void restoreWaitsForNoOneHoldingTheTable();
 
 private:
     std::unique_ptr<QTemporaryDir> dir_;
@@ -339,6 +340,29 @@ void TestBackupJobs::failedCopyPutsPreviousFilesBack() {
     QCOMPARE(snapshot(data_), before);
     QCOMPARE(readFile(data_ + "/Om.dbf/inside"), QByteArray("kept"));
     QCOMPARE(snapshot(root_), (QMap<QString, QByteArray>()));
+}
+
+void TestBackupJobs::restoreWaitsForNoOneHoldingTheTable() {
+    QTemporaryDir saved;
+    writeFile(saved.filePath("Om.dbf"), "new table");
+    const QString archive = dir_->filePath("Norvix.nvx");
+    writeArchive(archive, {saved.filePath("Om.dbf")});
+    writeFile(data_ + "/Norvix.ini", "settings");
+    writeFile(data_ + "/Om.dbf", "old table");
+    const QMap<QString, QByteArray> before = snapshot(data_);
+
+    // Even a reader: the table is in use.
+    QFile held(data_ + "/Om.dbf");
+    QVERIFY(held.open(QIODevice::ReadOnly));
+    QCOMPARE(flock(held.handle(), LOCK_SH | LOCK_NB), 0);
+    QString failure;
+    QCOMPARE(restoreDataFolder(archive, data_, root_, {}, {}, &failure), RestoreOutcome::Failed);
+    QVERIFY2(failure.contains("Om.dbf"), qPrintable(failure));
+    QCOMPARE(snapshot(data_), before);
+
+    held.close();
+    QCOMPARE(restoreDataFolder(archive, data_, root_), RestoreOutcome::Restored);
+    QCOMPARE(snapshot(data_), (QMap<QString, QByteArray>{{"Om.dbf", "new table"}}));
 }
 
 QTEST_GUILESS_MAIN(TestBackupJobs)

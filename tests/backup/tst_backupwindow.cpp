@@ -143,6 +143,7 @@ private slots:
     void progressWindow();
     void armAndRelease();
     void escapeClosesWindow();
+    void busyWindowCannotBeClosed();
 
     void cancelledDialogChangesNothing_data();
     void cancelledDialogChangesNothing();
@@ -258,6 +259,15 @@ void TestBackupWindow::escapeClosesWindow() {
     QTimer::singleShot(0, [] { QTest::keyClick(Form21, Qt::Key_Escape); });
     Form21->exec();
     QVERIFY(!Form21->isVisible());
+}
+
+void TestBackupWindow::busyWindowCannotBeClosed() {
+    Form21->show();
+    Form21->setEnabled(false);
+    QVERIFY(!Form21->close());
+    QVERIFY(Form21->isVisible());
+    Form21->setEnabled(true);
+    QVERIFY(Form21->close());
 }
 
 void TestBackupWindow::cancelledDialogChangesNothing_data() {

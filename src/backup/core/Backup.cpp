@@ -9,7 +9,11 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
+#include <memory>
+#include <vector>
+
 #ifdef Q_OS_UNIX
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #endif
@@ -43,6 +47,15 @@ public:
 private:
     QString folder_;
 };
+
+bool lockExclusive(QFile& file) {
+#ifdef Q_OS_UNIX
+    return ::flock(file.handle(), LOCK_EX | LOCK_NB) == 0;
+#else
+    Q_UNUSED(file);
+    return true;
+#endif
+}
 
 // A folder that is ours alone: a real folder, not a link, owned by this user, and made
 // owner-only.
@@ -108,6 +121,21 @@ bool replaceFiles(const QString& dataFolder, const QStringList& staged, QString*
             QStringLiteral("nu pot crea folderul %1").arg(QDir::toNativeSeparators(dataFolder));
         return false;
     }
+    // The engine writes and packs a table under an exclusive lock: while anyone holds one of
+    // the folder's files, nothing of it is replaced. The locks stay until the end.
+    std::vector<std::unique_ptr<QFile>> held;
+    for (const QString& name : filesOf(dataFolder)) {
+        auto file = std::make_unique<QFile>(data.filePath(name));
+        if (!file->open(QIODevice::ReadOnly))
+            continue;
+        if (!lockExclusive(*file)) {
+            *failure = QStringLiteral("fisierul %1 este folosit de alt program")
+                           .arg(QDir::toNativeSeparators(file->fileName()));
+            return false;
+        }
+        held.push_back(std::move(file));
+    }
+
     QTemporaryDir aside(data.filePath(QStringLiteral(".restaurare-XXXXXX")));
     if (!aside.isValid()) {
         *failure = QStringLiteral("nu pot scrie in folderul %1: %2")

@@ -5,6 +5,8 @@
 #include <QQueue>
 #include <QStringList>
 
+#include <utility>
+
 namespace norvix::dialogs {
 
 namespace {
