@@ -7,6 +7,7 @@
 
 #include <sodium.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <exception>
 #include <optional>

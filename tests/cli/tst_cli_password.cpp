@@ -3,6 +3,9 @@
 #include "access/core/PasswordHash.h"
 #include "store/MachineRecord.h"
 
+#include <QDir>
+#include <QFile>
+#include <QSettings>
 #include <QTest>
 
 #ifndef Q_OS_WIN
@@ -114,6 +117,27 @@ private slots:
         QCOMPARE(stored(), QString());
         QCOMPARE(runCli({QStringLiteral("password"), QStringLiteral("check")}, "abc\n").exitCode,
                  1);
+    }
+
+    // A folder where the record's file should be: unreadable for everyone, root included.
+    void unreadableRecordFails_data() {
+        QTest::addColumn<QString>("action");
+        QTest::newRow("set") << "set";
+        QTest::newRow("clear") << "clear";
+        QTest::newRow("check") << "check";
+    }
+
+    void unreadableRecordFails() {
+        QFETCH(QString, action);
+        const QString file = QSettings(QSettings::IniFormat, QSettings::UserScope,
+                                       QStringLiteral("Korvane"), QStringLiteral("30"))
+                                 .fileName();
+        QFile::remove(file);
+        QVERIFY(QDir().mkpath(file));
+        const CliResult run = runCli({QStringLiteral("password"), action}, "abc\nabc\n");
+        QDir().rmdir(file);
+        QCOMPARE(run.exitCode, 1);
+        QVERIFY2(run.errText().contains(QLatin1String("Erori")), run.err.constData());
     }
 
     void wrongCommandLine_data() {
