@@ -7,6 +7,7 @@
 #include "store/DbfFile.h"
 #include "store/MachineRecord.h"
 #include "store/PersonTable.h"
+#include "store/StoreError.h"
 #include "tst_startup_support.h"
 
 #include <QDir>
@@ -17,7 +18,9 @@
 #include <QStandardPaths>
 #include <QtTest>
 
+#include <functional>
 #include <memory>
+#include <stdexcept>
 
 using namespace startup_test;
 using norvix::store::DbfFile;
@@ -28,6 +31,21 @@ namespace {
 using Shown = QPair<int, QString>;
 const QString loading = QStringLiteral("Incarcare date");
 const QString rebuilding = QStringLiteral("Refac bazele de date ...");
+
+// Fails the way a window's handler fails when the engine or a file gives an error.
+class FailingObject : public QObject {
+public:
+    std::function<void()> fail;
+    int handled = 0;
+
+    bool event(QEvent* event) override {
+        if (event->type() != QEvent::User)
+            return QObject::event(event);
+        ++handled;
+        fail();
+        return true;
+    }
+};
 
 } // namespace
 
@@ -69,6 +87,35 @@ private slots:
         norvix::app::destroyWindows();
         reports_.reset();
         folder_.reset();
+    }
+
+    void errorReportShowsTheErrorsOwnText_data() {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("engine") << 0 << QString::fromUtf8("Tabela \"Om.dbf\" lipseşte.");
+        QTest::newRow("other") << 1 << QString::fromUtf8("Fişierul nu poate fi scris.");
+        QTest::newRow("unknown") << 2 << QStringLiteral("Eroare necunoscuta.");
+    }
+    void errorReportShowsTheErrorsOwnText() {
+        QFETCH(int, kind);
+        QFETCH(QString, text);
+        FailingObject object;
+        object.fail = [kind, text] {
+            if (kind == 0)
+                throw norvix::store::StoreError(text);
+            if (kind == 1)
+                throw std::runtime_error(text.toStdString());
+            throw 42;
+        };
+        QCoreApplication::postEvent(&object, new QEvent(QEvent::User));
+        QVERIFY(waitForReport());
+        QCOMPARE(reports_->titles, QStringList{QStringLiteral("Norvix 1.01")});
+        QCOMPARE(reports_->texts, QStringList{text});
+        QCOMPARE(reports_->critical, QList<bool>{true});
+        // The program goes on with the next event.
+        QCoreApplication::postEvent(&object, new QEvent(QEvent::User));
+        QTRY_COMPARE(object.handled, 2);
+        QTRY_COMPARE(reports_->texts.size(), 2);
     }
 
     void windowsAreCreatedOnceInTheirOrder() {
