@@ -5,6 +5,7 @@
 #include "app/Windows.h"
 #include "platform/ProgramFolder.h"
 #include "platform/widgets/BalloonHint.h"
+#include "platform/widgets/GradientPanel.h"
 #include "store/DbfFile.h"
 #include "store/MachineRecord.h"
 #include "store/PersonTable.h"
@@ -98,12 +99,9 @@ TForm1::TForm1(QWidget* parent)
     setFixedSize(395, 187);
     setCursor(Qt::WaitCursor);
 
-    GradientPanel1 = new QWidget(this);
+    GradientPanel1 = new GradientPanel(this);
     GradientPanel1->setObjectName(QStringLiteral("GradientPanel1"));
-    GradientPanel1->setAttribute(Qt::WA_StyledBackground);
-    GradientPanel1->setStyleSheet(
-        QStringLiteral("#GradientPanel1 { background: qlineargradient(x1:0, y1:0, x2:0, y2:1, "
-                       "stop:0 #1c2f5e, stop:1 #5b7fc4); border: 1px solid #0c1530; }"));
+    GradientPanel1->setColors(QColor(0x1c, 0x2f, 0x5e), QColor(0x5b, 0x7f, 0xc4));
     GradientPanel1->setGeometry(rect());
 
     Image3 = new QLabel(GradientPanel1);
@@ -199,10 +197,8 @@ void TForm1::Timer1Timer() {
         if (Form3 != nullptr)
             Form3->setWindowTitle(version);
         if (Form2 != nullptr) {
-            for (const char* name : {"Label2", "Label3"}) {
-                if (auto* label = Form2->findChild<QLabel*>(QString::fromLatin1(name)))
-                    label->setText(version);
-            }
+            Form2->Label2->setText(version);
+            Form2->Label3->setText(version);
         }
         QString folder = QDir::toNativeSeparators(ProgramFolder);
         // The root of a drive is the drive alone, "C:".

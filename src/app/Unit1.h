@@ -3,6 +3,7 @@
 #include <QString>
 #include <QWidget>
 
+class GradientPanel;
 class QComboBox;
 class QLabel;
 class QPlainTextEdit;
@@ -32,7 +33,7 @@ public:
     QString DataFolder;    // ProgramFolder followed by "/Data"
     bool AccessGranted = false;
 
-    QWidget* GradientPanel1 = nullptr;
+    GradientPanel* GradientPanel1 = nullptr;
     QLabel* Image3 = nullptr;
     QLabel* Label1 = nullptr;
     QLabel* Label2 = nullptr;

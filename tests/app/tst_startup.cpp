@@ -136,13 +136,14 @@ private slots:
     }
 
     void firstStartCreatesFolderTableAndRecord() {
+        Form3->setWindowTitle(QStringLiteral("Tarvesta"));
+        Form2->Label2->clear();
+        Form2->Label3->clear();
         QVERIFY(runLoading());
         QVERIFY(!Form1->isVisible());
         QCOMPARE(Form3->windowTitle(), QStringLiteral("Norvix v.1.01"));
-        for (const char* name : {"Label2", "Label3"}) {
-            if (auto* label = Form2->findChild<QLabel*>(QLatin1String(name)))
-                QCOMPARE(label->text(), QStringLiteral("Norvix v.1.01"));
-        }
+        QCOMPARE(Form2->Label2->text(), QStringLiteral("Norvix v.1.01"));
+        QCOMPARE(Form2->Label3->text(), QStringLiteral("Norvix v.1.01"));
         QCOMPARE(Form1->cursor().shape(), Qt::ArrowCursor);
         QVERIFY(!Form1->AccessGranted);
         QCOMPARE(Form1->ProgramFolder, folder_->path());
