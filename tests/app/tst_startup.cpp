@@ -16,6 +16,7 @@
 #include <QProcess>
 #include <QProgressBar>
 #include <QStandardPaths>
+#include <QToolTip>
 #include <QtTest>
 
 #include <functional>
@@ -116,6 +117,23 @@ private slots:
         QCoreApplication::postEvent(&object, new QEvent(QEvent::User));
         QTRY_COMPARE(object.handled, 2);
         QTRY_COMPARE(reports_->texts.size(), 2);
+    }
+
+    void hintsStayFiveSecondsOnWhite() {
+        QLabel withHint(QStringLiteral("MBut1"));
+        withHint.setToolTip(QStringLiteral("Evidenta analize."));
+        QLabel ownTime(QStringLiteral("x"));
+        ownTime.setToolTipDuration(1000);
+        withHint.show();
+        for (QWidget* widget :
+             {static_cast<QWidget*>(&withHint), static_cast<QWidget*>(&ownTime)}) {
+            QHelpEvent hover(QEvent::ToolTip, QPoint(1, 1), widget->mapToGlobal(QPoint(1, 1)));
+            QApplication::sendEvent(widget, &hover);
+        }
+        QCOMPARE(withHint.toolTipDuration(), 5000);
+        QCOMPARE(ownTime.toolTipDuration(), 1000);
+        QCOMPARE(QToolTip::palette().color(QPalette::ToolTipBase), QColor(Qt::white));
+        QToolTip::hideText();
     }
 
     void windowsAreCreatedOnceInTheirOrder() {
