@@ -1,5 +1,6 @@
 #include "EvidenteU.h"
 
+#include "app/ErrorUnit.h"
 #include "app/Unit1.h"
 #include "app/Windows.h"
 #include "platform/DateFormat.h"
@@ -7,9 +8,12 @@
 #include "platform/widgets/DataGrid.h"
 #include "platform/widgets/FlatSpeedButton.h"
 #include "platform/widgets/GradientPanel.h"
+#include "register/CNPEdit.h"
+#include "register/ModelAddAnaU.h"
 #include "store/PersonTable.h"
 #include "store/Query.h"
 #include "store/QueryModel.h"
+#include "store/StoreError.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -22,11 +26,13 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QScopeGuard>
 #include <QStyle>
 #include <QVBoxLayout>
 
 using norvix::population::Selection;
+using norvix::store::ParameterValue;
 using norvix::store::Query;
 using norvix::store::QueryModel;
 
@@ -456,11 +462,142 @@ void TEvidente::SMDBGrid3TitleClick(int column) {
     Ox->locate(QStringLiteral("IDOM"), current);
 }
 
-void TEvidente::BitBtn1Click() {}
+void TEvidente::ShowListAgain(const QString& standOn) {
+    Ox->suspendViews();
+    const auto resume = qScopeGuard([this] {
+        showCount();
+        Ox->resumeViews();
+    });
+    Ox->close();
+    Ox->open();
+    letMessagesRun();
+    if (!standOn.isEmpty())
+        Ox->locate(QStringLiteral("IDOM"), standOn);
+}
 
-void TEvidente::LbSpeedButton1Click() {}
+void TEvidente::bindPersonFields() {
+    const auto text = [this](const char* name, const QString& value) {
+        Sx->bindParameter(QLatin1String(name), ParameterValue::fromText(value));
+    };
+    text("NUMEP", AddOm->Nume->text());
+    text("TATA", AddOm->Tata->text());
+    text("MAMA", AddOm->Mama->text());
+    text("ADRESA", AddOm->Adresa->text());
+    text("LOCALIT", AddOm->Localit->currentText());
+    text("CNP", AddOm->CNP->text());
+    text("SEX", AddOm->Sex->currentIndex() == 0 ? QStringLiteral("B") : QStringLiteral("F"));
+    Sx->bindParameter(QStringLiteral("DATAN"), ParameterValue::fromDate(AddOm->DataN->date()));
+    Sx->bindParameter(QStringLiteral("DATAD"),
+                      AddOm->Decedat->currentIndex() == 0
+                          ? ParameterValue::null()
+                          : ParameterValue::fromDate(AddOm->DataD->date()));
+    text("OBS", TForm1::MemoText(AddOm->Obs));
+}
 
-void TEvidente::LbSpeedButton2Click() {}
+void TEvidente::BitBtn1Click() {
+    AddOm->ResetFields();
+    if (!AddOm->EditModal(QStringLiteral("Adaugare persoana")))
+        return;
+    const QString id = Form1->NextCounterValue(QStringLiteral("IDOM"));
+
+    Sx->clearLines();
+    Sx->addLine(QStringLiteral("INSERT INTO \"%1\"").arg(PersonTablePath()));
+    Sx->addLine(QStringLiteral(
+        "(IDOM, NUMEP, TATA, MAMA, ADRESA, LOCALIT, CNP, SEX, DATAN, DECEDAT, DATAD, OBS)"));
+    Sx->addLine(QStringLiteral("VALUES (:IDOM, :NUMEP, :TATA, :MAMA, :ADRESA, :LOCALIT, :CNP, "
+                               ":SEX, :DATAN, :DECEDAT, :DATAD, :OBS)"));
+    Sx->bindParameter(QStringLiteral("IDOM"), ParameterValue::fromNumber(id.toDouble()));
+    bindPersonFields();
+    Sx->bindParameter(QStringLiteral("DECEDAT"),
+                      ParameterValue::fromText(AddOm->Decedat->currentIndex() == 0
+                                                   ? QStringLiteral("NU")
+                                                   : QStringLiteral("DA")));
+    Sx->execute();
+    letMessagesRun();
+    ShowListAgain(id);
+}
+
+void TEvidente::LbSpeedButton1Click() {
+    if (Ox->isEmpty()) {
+        Form1->ShowProblem(QStringLiteral("ALegeti mai inati o persoana!"), SMDBGrid3);
+        return;
+    }
+    AddOm->ResetFields();
+    const QString id = Ox->text(QStringLiteral("IDOM"));
+    const auto field = [this](const char* name) {
+        return Ox->text(QLatin1String(name));
+    };
+
+    AddOm->Nume->setText(field("NUMEP"));
+    AddOm->Tata->setText(field("TATA"));
+    AddOm->Mama->setText(field("MAMA"));
+    AddOm->Adresa->setText(field("ADRESA"));
+    TForm1::SelectComboItem(AddOm->Localit, field("LOCALIT"));
+    AddOm->CNP->setText(field("CNP"));
+    letMessagesRun();
+    // The stored sex and birth date stand over what the code derived.
+    AddOm->Sex->setCurrentIndex(field("SEX") == QLatin1String("B") ? 0 : 1);
+    AddOm->DataN->setDate(Ox->date(QStringLiteral("DATAN")));
+    TForm1::SelectComboItem(AddOm->Decedat, field("DECEDAT"));
+    const QDate died = Ox->date(QStringLiteral("DATAD"));
+    AddOm->DataD->setDate(
+        died.isValid() && died > QDate(1899, 12, 30) ? died : QDate::currentDate().addDays(-1));
+    const QString remarks = field("OBS");
+    if (!remarks.isEmpty())
+        AddOm->Obs->setPlainText(remarks);
+
+    if (!AddOm->EditModal(QStringLiteral("Modificare persoana")))
+        return;
+
+    Sx->clearLines();
+    Sx->addLine(QStringLiteral("UPDATE \"%1\"").arg(PersonTablePath()));
+    Sx->addLine(QStringLiteral("SET NUMEP=:NUMEP, TATA=:TATA, MAMA=:MAMA, ADRESA=:ADRESA, "
+                               "LOCALIT=:LOCALIT, CNP=:CNP, SEX=:SEX, DATAN=:DATAN, "
+                               "DECEDAT=:DECEDAT, DATAD=:DATAD, OBS=:OBS"));
+    Sx->addLine(QStringLiteral("WHERE IDOM=:IDOM"));
+    bindPersonFields();
+    // What the box shows: "NU", "DA", or nothing when the stored value was neither.
+    Sx->bindParameter(QStringLiteral("DECEDAT"),
+                      ParameterValue::fromText(AddOm->Decedat->currentText()));
+    Sx->bindParameter(QStringLiteral("IDOM"), ParameterValue::fromNumber(id.toDouble()));
+    Sx->execute();
+    letMessagesRun();
+    ShowListAgain(id);
+}
+
+void TEvidente::LbSpeedButton2Click() {
+    if (Ox->isEmpty()) {
+        Form1->ShowProblem(QStringLiteral("Nu aveti ce sterge!"), SMDBGrid3);
+        return;
+    }
+    if (Mesaj(QStringLiteral("Sterge persoana"),
+              QStringLiteral("Doriti sa stergem pe %1?").arg(Ox->text(QStringLiteral("NUMEP"))),
+              TErori::mbYes | TErori::mbNo, TErori::mtConfirmation) != TErori::mrYes)
+        return;
+    const QString id = Ox->text(QStringLiteral("IDOM"));
+    bool whole = false;
+    const qlonglong number = id.toLongLong(&whole);
+    if (!whole)
+        throw norvix::store::StoreError(
+            QStringLiteral("Persoana are un identificator care nu este un numar: \"%1\".").arg(id));
+
+    Sx->clearLines();
+    Sx->addLine(QStringLiteral("DELETE FROM \"%1\"").arg(PersonTablePath()));
+    Sx->addLine(QStringLiteral("WHERE IDOM=%1").arg(number));
+
+    // Afterwards the list stands on the row before the deleted one, or after it when it was
+    // the first; on nothing when it was the only one.
+    const int deleted = Ox->position();
+    Ox->prior();
+    if (Ox->position() == deleted)
+        Ox->next();
+    const QString standOn =
+        Ox->position() == deleted ? QString() : Ox->text(QStringLiteral("IDOM"));
+
+    Sx->execute();
+    letMessagesRun();
+    ShowListAgain(standOn);
+}
 
 void TEvidente::LbSpeedButton3Click() {}
 

@@ -79,6 +79,10 @@ private:
     QWidget* buildButtonColumn();
     void buildGrid();
     norvix::population::Selection currentSelection() const;
+    // Reopens the listing with its order and filter and stands on the person `standOn`.
+    void ShowListAgain(const QString& standOn);
+    // The form's fields common to the insert and the update, as typed parameters of Sx.
+    void bindPersonFields();
     void applySelection();
     void showCount();
     // Runs `step` and hands an error to the general error report: the register catches no

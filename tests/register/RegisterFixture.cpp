@@ -1,8 +1,10 @@
 #include "RegisterFixture.h"
 
+#include "app/ErrorUnit.h"
 #include "app/Unit1.h"
 #include "app/Windows.h"
 #include "register/EvidenteU.h"
+#include "register/ModelAddAnaU.h"
 #include "store/PersonTable.h"
 #include "store/Query.h"
 
@@ -19,12 +21,18 @@ RegisterFixture::RegisterFixture() {
     Form1->DataFolder = folder_.dataFolder();
     QDir().mkpath(Form1->DataFolder);
     Form1->CreatePersonTable();
+    Erori = new TErori;
+    AddOm = new TAddOm;
     Evidente = new TEvidente;
 }
 
 RegisterFixture::~RegisterFixture() {
     delete Evidente;
     Evidente = nullptr;
+    delete AddOm;
+    AddOm = nullptr;
+    delete Erori;
+    Erori = nullptr;
     delete Form1;
     Form1 = nullptr;
 }
@@ -54,22 +62,18 @@ void RegisterFixture::addPerson(const Person& person) {
     insert.execute();
 }
 
-namespace {
-
-// Opening lets messages run before the window shows, so the test waits for the modal window.
-void whenShown(const std::function<void()>& action) {
-    QTimer::singleShot(0, Evidente, [action] {
-        if (QApplication::activeModalWidget() == Evidente)
+// Opening lets messages run before a window shows, so a test waits for the modal window.
+void RegisterFixture::whenModal(QWidget* window, const std::function<void()>& action) {
+    QTimer::singleShot(0, window, [window, action] {
+        if (QApplication::activeModalWidget() == window)
             action();
         else
-            whenShown(action);
+            whenModal(window, action);
     });
 }
 
-} // namespace
-
 void RegisterFixture::withRegisterOpen(const std::function<void()>& whileOpen) {
-    whenShown([&] {
+    whenModal(Evidente, [&] {
         whileOpen();
         Evidente->close();
     });

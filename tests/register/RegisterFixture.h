@@ -7,6 +7,8 @@
 
 #include <functional>
 
+class QWidget;
+
 // A program folder with a person table, the start window that holds the data folder, and the
 // register window over them.
 class RegisterFixture {
@@ -29,6 +31,9 @@ public:
 
     // Opens the register, runs `whileOpen` once it is shown, then closes it.
     void withRegisterOpen(const std::function<void()>& whileOpen);
+
+    // Runs `action` as soon as `window` is the modal window on screen.
+    static void whenModal(QWidget* window, const std::function<void()>& action);
 
 private:
     ProgramFolderFixture folder_;
