@@ -63,6 +63,7 @@ private slots:
     void errors();
     void createRefusesAnExistingTableInAnyCase();
     void writesWhileAListingIsOpen();
+    void backslashSeparatesFolders();
 };
 
 void TestQueryStatements::createsThePersonTable() {
@@ -345,6 +346,20 @@ void TestQueryStatements::writesWhileAListingIsOpen() {
     listing.close();
     listing.open();
     QCOMPARE(PersonTableFixture::column(listing, "LOCALIT"), QStringList({"ARAD", "ARINI"}));
+}
+
+void TestQueryStatements::backslashSeparatesFolders() {
+    // The program joins its data folder and the table's name as Windows writes paths.
+    PersonTableFixture table;
+    const QString windowsStyle = table.folder() + QStringLiteral("\\Om.dbf");
+    Query q;
+    q.addLine(QStringLiteral("INSERT INTO \"%1\" (IDOM) VALUES (3)").arg(windowsStyle));
+    q.execute();
+    q.clearLines();
+    q.addLine("SELECT *");
+    q.addLine(QStringLiteral("FROM \"%1\"").arg(windowsStyle));
+    q.open();
+    QCOMPARE(q.text("IDOM"), QStringLiteral("3"));
 }
 
 QTEST_GUILESS_MAIN(TestQueryStatements)
