@@ -1,9 +1,10 @@
 #pragma once
 
+#include "store/StoreError.h"
+
 #include <QString>
 #include <QStringList>
 
-#include <exception>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -17,18 +18,10 @@ class QIODevice;
 // through fixed buffers, so a table of any size never sits whole in memory.
 namespace norvix::backup {
 
-class ArchiveError : public std::exception {
+// A damaged archive, or a file of the save or restore that cannot be read or written.
+class ArchiveError : public store::StoreError {
 public:
-    explicit ArchiveError(QString message)
-        : message_(std::move(message))
-        , utf8_(message_.toUtf8()) {}
-
-    const QString& message() const noexcept { return message_; }
-    const char* what() const noexcept override { return utf8_.constData(); }
-
-private:
-    QString message_;
-    QByteArray utf8_;
+    using StoreError::StoreError;
 };
 
 // What the progress window shows and when the windows may repaint. Every member may be empty.
