@@ -281,27 +281,6 @@ bool readsRecords(const PredicateTerm& term, const FieldColumn& column) {
     return false;
 }
 
-std::uint64_t columnKey(const char* field, int length) {
-    std::uint64_t key = 0;
-    if (length >= 8) {
-        std::uint64_t raw;
-        std::memcpy(&raw, field, 8);
-        constexpr std::uint64_t ones = 0x0101010101010101ULL;
-        constexpr std::uint64_t highs = 0x8080808080808080ULL;
-        if (((raw - ones) & ~raw & highs) == 0) { // no NUL byte: the common case
-            if constexpr (std::endian::native == std::endian::little)
-                return __builtin_bswap64(raw);
-            else
-                return raw;
-        }
-    }
-    for (int j = 0; j < 8; ++j) {
-        const char c = j < length ? field[j] : ' ';
-        key = (key << 8) | std::uint8_t(c == '\0' ? ' ' : c);
-    }
-    return key;
-}
-
 bool parseNumber(const char* bytes, int length, double& value) {
     int i = 0;
     while (i < length && bytes[i] == ' ')

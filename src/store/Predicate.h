@@ -7,7 +7,9 @@
 #include <QList>
 #include <QString>
 
+#include <bit>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 // A conjunction of comparisons run over raw records: the query's filter and the WHERE of a
@@ -53,7 +55,27 @@ struct FieldColumn {
 };
 using FieldColumns = std::vector<FieldColumn>;
 
-std::uint64_t columnKey(const char* field, int length);
+// Inline: made for every row and field while a table is read.
+inline std::uint64_t columnKey(const char* field, int length) {
+    std::uint64_t key = 0;
+    if (length >= 8) {
+        std::uint64_t raw;
+        std::memcpy(&raw, field, 8);
+        constexpr std::uint64_t ones = 0x0101010101010101ULL;
+        constexpr std::uint64_t highs = 0x8080808080808080ULL;
+        if (((raw - ones) & ~raw & highs) == 0) { // no NUL byte: the common case
+            if constexpr (std::endian::native == std::endian::little)
+                return __builtin_bswap64(raw);
+            else
+                return raw;
+        }
+    }
+    for (int j = 0; j < 8; ++j) {
+        const char c = j < length ? field[j] : ' ';
+        key = (key << 8) | std::uint8_t(c == '\0' ? ' ' : c);
+    }
+    return key;
+}
 
 // Whether deciding the term on the column would read records beyond its keys.
 bool readsRecords(const PredicateTerm& term, const FieldColumn& column);
