@@ -155,6 +155,16 @@ QString SettingsFile::read(const QString& section, const QString& key) const {
 }
 
 void SettingsFile::write(const QString& section, const QString& key, const QString& value) const {
+    // A line break would start a line of its own: another key, or another section.
+    const auto breaksLines = [](const QString& text) {
+        return text.contains(QLatin1Char('\n')) || text.contains(QLatin1Char('\r'));
+    };
+    if (breaksLines(section) || breaksLines(key) || breaksLines(value) ||
+        section.contains(QLatin1Char(']')) || key.contains(QLatin1Char('=')) ||
+        trimmed(codepage::encode(key)).isEmpty())
+        throw StoreError(QStringLiteral("Cheia \"%1\" din sectiunea \"%2\" nu poate fi scrisa in "
+                                        "fisierul %3.")
+                             .arg(key, section, shown(path_)));
     Lines content = load(path_);
     const Place place = find(content, section, key);
     const QByteArray entry = codepage::encode(key) + '=' + codepage::encode(value);

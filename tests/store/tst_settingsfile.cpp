@@ -109,6 +109,35 @@ private slots:
         QCOMPARE(contentOf(path()), after);
     }
 
+    void writeRefusesWhatWouldChangeTheFilesShape_data() {
+        QTest::addColumn<QString>("section");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("value");
+        QTest::newRow("line break in the value") << "INDEX"
+                                                 << "IDOM"
+                                                 << "1\r\n[INDEX]\r\nIDOM=0";
+        QTest::newRow("line feed in the key") << "INDEX"
+                                              << "ID\nOM"
+                                              << "1";
+        QTest::newRow("bracket in the section") << "IN]DEX"
+                                                << "IDOM"
+                                                << "1";
+        QTest::newRow("equals in the key") << "INDEX"
+                                           << "ID=OM"
+                                           << "1";
+        QTest::newRow("empty key") << "INDEX"
+                                   << " "
+                                   << "1";
+    }
+    void writeRefusesWhatWouldChangeTheFilesShape() {
+        QFETCH(QString, section);
+        QFETCH(QString, key);
+        QFETCH(QString, value);
+        writeFile(path(), "[INDEX]\r\nIDOM=5\r\n");
+        QVERIFY_THROWS_EXCEPTION(StoreError, SettingsFile(path()).write(section, key, value));
+        QCOMPARE(contentOf(path()), QByteArray("[INDEX]\r\nIDOM=5\r\n"));
+    }
+
     void counterHandsOutInOrder() {
         SettingsFile settings(path());
         QStringList given;
