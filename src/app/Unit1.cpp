@@ -285,7 +285,7 @@ void TForm1::FillDistinctValues(QComboBox* Box, const QString& TablePath, const 
                                 const QString& Condition) {
     ResetQuery(Sx);
     Sx->addLine(QStringLiteral("SELECT DISTINCT ") + FieldName);
-    Sx->addLine(QStringLiteral("FROM \"%1\"").arg(TablePath));
+    Sx->addLine(QStringLiteral("FROM ") + persontable::quotedPath(TablePath));
     if (!trimControls(Condition).isEmpty())
         Sx->addLine(QStringLiteral("WHERE ") + Condition);
     Sx->addLine(QStringLiteral("ORDER BY ") + FieldName);

@@ -12,6 +12,12 @@ bool exists(const QString& dataFolder) {
     return files::existsIgnoringCase(dataFolder + QLatin1Char('/') + createdName);
 }
 
+QString quotedPath(const QString& path) {
+    QString inner = path;
+    inner.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+    return QLatin1Char('"') + inner + QLatin1Char('"');
+}
+
 QList<FieldDescriptor> fields() {
     const auto text = [](const char* name, int length) {
         return FieldDescriptor{QString::fromLatin1(name), FieldType::Character, length, 0, 0};
@@ -35,7 +41,7 @@ QList<FieldDescriptor> fields() {
 
 QStringList createStatement(const QString& dataFolder) {
     return {
-        QStringLiteral("CREATE TABLE \"%1/%2\"").arg(dataFolder, createdName),
+        QStringLiteral("CREATE TABLE ") + quotedPath(dataFolder + QLatin1Char('/') + createdName),
         QStringLiteral("("),
         QStringLiteral("IDOM       DECIMAL(10,0),"),
         QStringLiteral("NUMEP      CHAR(50),"),

@@ -22,6 +22,10 @@ QString path(const QString& dataFolder);
 // Whether the data folder holds the table, under its name in any letter case.
 bool exists(const QString& dataFolder);
 
+// A table's path as a statement names it: between double quotes, a quote inside doubled, so
+// that no folder name can end the path early and add to the statement.
+QString quotedPath(const QString& path);
+
 // The columns, in their order, as the creating statement makes them in the file.
 QList<FieldDescriptor> fields();
 

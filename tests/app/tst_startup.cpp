@@ -233,6 +233,17 @@ private slots:
         QCOMPARE(content.identifiers, QStringList({"4", "6"}));
     }
 
+    void folderNameWithQuoteAndBlanks() {
+        const QString home = folder_->file(QStringLiteral("Primaria \"Noua\" 2"));
+        QVERIFY(QDir().mkpath(home));
+        qputenv("NORVIX_HOME", home.toUtf8());
+        QVERIFY(runLoading());
+        QVERIFY(reports_->texts.isEmpty());
+        QCOMPARE(Form1->DataFolder, home + QStringLiteral("/Data"));
+        QVERIFY(QFileInfo(home + QStringLiteral("/Data/Om.DBF")).isFile());
+        QCOMPARE(record::read(record::programFolderName), QDir::toNativeSeparators(home));
+    }
+
     void tableHeldByAnotherProgramStillShowsTheMainWindow() {
         QVERIFY(QDir().mkpath(folder_->dataFolder()));
         const QString table = folder_->dataFolder() + QStringLiteral("/Om.dbf");

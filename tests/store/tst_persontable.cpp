@@ -31,6 +31,11 @@ private slots:
         QCOMPARE(persontable::createStatement(QStringLiteral("/d/Data")), expected);
     }
 
+    void quoteInAFolderNameStaysInThePath() {
+        QCOMPARE(persontable::createStatement(QStringLiteral("/a\"b/Data")).first(),
+                 QStringLiteral("CREATE TABLE \"/a\"\"b/Data/Om.DBF\""));
+    }
+
     void tableIsFoundInAnyLetterCase_data() {
         QTest::addColumn<QString>("name");
         QTest::addColumn<bool>("found");
