@@ -57,6 +57,7 @@ private slots:
     void stagingChoice_data();
     void stagingChoice();
     void stagingCopyLeavesNothingOnFailure();
+    void emptyingKeepsSubfolders();
 
     void saveDropsIndexOfTheCopyOnly();
     void saveWithoutDataWritesNothing();
@@ -163,6 +164,19 @@ void TestBackupJobs::stagingCopyLeavesNothingOnFailure() {
     const QString staging = makeStagingCopy(data_, root_);
     QCOMPARE(staging, root_ + "/GMT0");
     QCOMPARE(snapshot(staging), snapshot(data_));
+}
+
+void TestBackupJobs::emptyingKeepsSubfolders() {
+    writeFile(data_ + "/Om.dbf", "table");
+    writeFile(data_ + "/.hidden", "x");
+    QVERIFY(QDir(data_).mkdir("Arhive"));
+    writeFile(data_ + "/Arhive/vechi.nvx", "old");
+    golesteDir(data_);
+    QCOMPARE(snapshot(data_), (QMap<QString, QByteArray>{{"Arhive/", {}}}));
+    QCOMPARE(readFile(data_ + "/Arhive/vechi.nvx"), QByteArray("old"));
+    QVERIFY(delDir(data_));
+    QVERIFY(!QFileInfo::exists(data_));
+    QVERIFY(delDir(data_)); // nothing there is success too
 }
 
 void TestBackupJobs::saveDropsIndexOfTheCopyOnly() {

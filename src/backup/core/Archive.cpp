@@ -201,8 +201,7 @@ void writeArchive(const QString& archivePath, const QStringList& files, const Pr
         const qint64 size = in.size();
         if (size < 1 || size > INT_MAX)
             throw ArchiveError(QStringLiteral("Fisierul %1 nu poate fi arhivat: are %2 octeti.")
-                                   .arg(native(files[i]))
-                                   .arg(size));
+                                   .arg(native(files[i]), QString::number(size)));
         putInt32(field, static_cast<qint32>(encoded.size()));
         writeAll(out, field, 4, archivePath);
         writeAll(out, encoded.constData(), encoded.size(), archivePath);
@@ -235,11 +234,9 @@ struct ArchiveReader::Impl {
 
     [[noreturn]] void fail(const QString& why) const {
         if (index > 0)
-            throw ArchiveError(QStringLiteral("Arhiva %1 este deteriorata (fisierul %2 din %3): %4")
-                                   .arg(native(path))
-                                   .arg(index)
-                                   .arg(count)
-                                   .arg(why));
+            throw ArchiveError(
+                QStringLiteral("Arhiva %1 este deteriorata (fisierul %2 din %3): %4")
+                    .arg(native(path), QString::number(index), QString::number(count), why));
         throw ArchiveError(QStringLiteral("Arhiva %1 este deteriorata: %2").arg(native(path), why));
     }
 
@@ -325,7 +322,7 @@ std::optional<ArchiveEntry> ArchiveReader::next() {
     d->names.insert(name);
     const qint32 size = d->takeInt32("marimea fisierului");
     if (size <= 0)
-        d->fail(QStringLiteral("marimea fisierului %1 este %2").arg(name).arg(size));
+        d->fail(QStringLiteral("marimea fisierului %1 este %2").arg(name, QString::number(size)));
     d->entrySize = size;
     d->pending = true;
     return ArchiveEntry{name, size};

@@ -173,7 +173,6 @@ bool replaceFiles(const QString& dataFolder, const QStringList& staged, QString*
         }
         placed << name;
     }
-    golesteDir(aside.path());
     delDir(aside.path());
     return true;
 }
