@@ -6,6 +6,10 @@
 // median of K runs, then the peak memory of the open listing against the table file's size.
 
 #include "RegisterGenerator.h"
+#include "app/Unit1.h"
+#include "app/Windows.h"
+#include "platform/widgets/DataGrid.h"
+#include "register/EvidenteU.h"
 
 #include "platform/FileNames.h"
 #include "store/DbfFile.h"
@@ -18,9 +22,12 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QMap>
 #include <QTemporaryDir>
 #include <QTextStream>
+#include <QTimer>
 
 #include <sqlite3.h>
 
@@ -482,6 +489,98 @@ QList<Row> insertReopen(Context& context) {
     return {{QStringLiteral("insert_reopen"), ours, theirs}};
 }
 
+// 7. The register window itself, offscreen, over the same table: OpenRegister until the
+// window is up, against the engine's own opening of the listing; then the name typed into
+// Nume, each letter timed from the key to the count and the grid drawn again.
+struct RegisterWindow {
+    RegisterWindow(const QString& dataFolder) {
+        Form1 = new TForm1;
+        Form1->DataFolder = dataFolder;
+        Evidente = new TEvidente;
+    }
+    ~RegisterWindow() {
+        delete Evidente;
+        Evidente = nullptr;
+        delete Form1;
+        Form1 = nullptr;
+    }
+};
+
+void pressKey(QWidget* target, QChar letter) {
+    const int key = letter == QLatin1Char(' ') ? int(Qt::Key_Space) : int(letter.unicode());
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, QString(letter));
+    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, QString(letter));
+    QApplication::sendEvent(target, &press);
+    QApplication::sendEvent(target, &release);
+}
+
+// Runs `action` once the register is the modal window on screen.
+void whenRegisterShown(const std::function<void()>& action) {
+    QTimer::singleShot(0, Evidente, [action] {
+        if (QApplication::activeModalWidget() == Evidente)
+            action();
+        else
+            whenRegisterShown(action);
+    });
+}
+
+QList<Row> registerWindow(Context& context) {
+    context.listing.reset(); // one listing in memory at a time
+    const double engineMs = timed([&] {
+        Query query;
+        setListing(query, context.table, QStringLiteral("NUMEP"));
+        query.open();
+    });
+
+    RegisterWindow windows(context.folder);
+    QList<Row> rows;
+    QElapsedTimer opening;
+    whenRegisterShown([&] {
+        rows.append({QStringLiteral("register_open_vs_engine"), elapsedMs(opening), engineMs});
+        Evidente->show();
+        const QString name = RegisterGenerator::commonName();
+        for (qsizetype letters = 1; letters <= name.size(); ++letters) {
+            const double ms = timed([&] {
+                pressKey(Evidente->Nume, name[letters - 1]);
+                Evidente->SMDBGrid3->viewport()->repaint();
+            });
+            rows.append({QStringLiteral("register_keystroke[%1]").arg(name.left(letters)), ms,
+                         notMeasured});
+        }
+        Evidente->Nume->clear();
+        Evidente->close();
+    });
+    opening.start();
+    Evidente->OpenRegister();
+
+    auto listing = std::make_unique<Query>();
+    setListing(*listing, context.table, QStringLiteral("NUMEP"));
+    listing->open();
+    context.listing = std::move(listing);
+    return rows;
+}
+
+// The keystroke target holds for every letter: the slowest first, then each.
+QList<Row> slowestKeystrokeFirst(const QList<Row>& rows) {
+    QList<Row> letters = rows;
+    const auto open = std::find_if(letters.begin(), letters.end(), [](const Row& row) {
+        return row.name == QLatin1String("register_open_vs_engine");
+    });
+    QList<Row> summary;
+    if (open != letters.end()) {
+        summary.append(*open);
+        letters.erase(open);
+    }
+    if (!letters.isEmpty()) {
+        Row slowest =
+            *std::max_element(letters.begin(), letters.end(),
+                              [](const Row& a, const Row& b) { return a.norvix < b.norvix; });
+        slowest.name = QStringLiteral("register_keystroke");
+        summary.append(slowest);
+    }
+    return summary + letters;
+}
+
 // The operations in the order they run; the inserts come last since they change the table.
 // Another measurement is one more entry: its run gives one Row or more per run, with
 // notMeasured on a side it does not time.
@@ -491,6 +590,7 @@ const QList<Operation>& operations() {
         {QStringLiteral("name_keystroke"), nullptr, nameKeystroke, slowestLetterFirst},
         {QStringLiteral("sort_birthdate"), nullptr, sortBirthDate, nullptr},
         {QStringLiteral("distinct_localities"), nullptr, distinctLocalities, nullptr},
+        {QStringLiteral("register_window"), nullptr, registerWindow, slowestKeystrokeFirst},
         {QStringLiteral("pack"), preparePack, pack, nullptr},
         {QStringLiteral("insert_reopen"), prepareInsert, insertReopen, nullptr},
     };
