@@ -75,13 +75,15 @@ void TestCliBackup::backupVerifyRestore() {
 void TestCliBackup::damagedArchive_data() {
     QTest::addColumn<int>("cut"); // bytes kept, or when negative bytes dropped at the end
     QTest::addColumn<QStringList>("listed");
-    QTest::newRow("in the first entry") << 20 << QStringList();
-    QTest::newRow("in the second entry") << -3 << QStringList({"Norvix.ini\t17"});
+    QTest::addColumn<QString>("named"); // in the message
+    QTest::newRow("in the first entry") << 40 << QStringList() << "Norvix.ini";
+    QTest::newRow("in the second entry") << -3 << QStringList({"Norvix.ini\t17"}) << "Om.dbf";
 }
 
 void TestCliBackup::damagedArchive() {
     QFETCH(int, cut);
     QFETCH(QStringList, listed);
+    QFETCH(QString, named);
     writeFile(data_ + "/Om.dbf", indexedTable());
     writeFile(data_ + "/Norvix.ini", "[INDEX]\r\nIDOM=3\r\n");
     QVERIFY_CLI(runCli({"backup", data_, archive_}), 0);
@@ -92,6 +94,7 @@ void TestCliBackup::damagedArchive() {
     QVERIFY_CLI(verify, 1);
     QCOMPARE(verify.outLines(), listed);
     QVERIFY(verify.errText().contains("deteriorata"));
+    QVERIFY2(verify.errText().contains(named), qPrintable(verify.errText()));
 
     const QMap<QString, QByteArray> before = snapshot(data_);
     const CliResult restore = runCli({"restore", archive_, data_});

@@ -229,15 +229,20 @@ struct ArchiveReader::Impl {
     qint64 entrySize = 0;
     bool pending = false; // a header read, its data not yet
     QSet<QString> names;
+    QString current; // the entry's name, once read
 
     qint64 left() const { return fileSize - taken; }
 
     [[noreturn]] void fail(const QString& why) const {
-        if (index > 0)
+        if (index == 0)
             throw ArchiveError(
-                QStringLiteral("Arhiva %1 este deteriorata (fisierul %2 din %3): %4")
-                    .arg(native(path), QString::number(index), QString::number(count), why));
-        throw ArchiveError(QStringLiteral("Arhiva %1 este deteriorata: %2").arg(native(path), why));
+                QStringLiteral("Arhiva %1 este deteriorata: %2").arg(native(path), why));
+        const QString entry =
+            current.isEmpty() ? QStringLiteral("fisierul %1 din %2").arg(index).arg(count)
+                              : QStringLiteral("fisierul %1 din %2, %3")
+                                    .arg(QString::number(index), QString::number(count), current);
+        throw ArchiveError(
+            QStringLiteral("Arhiva %1 este deteriorata (%2): %3").arg(native(path), entry, why));
     }
 
     // Refills the buffer when the parser has used it all; false at the end of the archive.
@@ -307,6 +312,7 @@ std::optional<ArchiveEntry> ArchiveReader::next() {
         return std::nullopt;
     }
     ++d->index;
+    d->current.clear();
     const qint32 nameLength = d->takeInt32("lungimea numelui");
     if (nameLength <= 0 || nameLength > maxNameLength)
         d->fail(QStringLiteral("lungimea numelui este %1").arg(nameLength));
@@ -320,6 +326,7 @@ std::optional<ArchiveEntry> ArchiveReader::next() {
     if (d->names.contains(name))
         d->fail(QStringLiteral("numele \"%1\" apare de doua ori").arg(name));
     d->names.insert(name);
+    d->current = name;
     const qint32 size = d->takeInt32("marimea fisierului");
     if (size <= 0)
         d->fail(QStringLiteral("marimea fisierului %1 este %2").arg(name, QString::number(size)));
