@@ -8,7 +8,7 @@ function(norvix_add_test name)
   add_test(NAME ${name} COMMAND ${name})
   set(config_home "${CMAKE_BINARY_DIR}/test-config/${name}")
   set_tests_properties(${name} PROPERTIES
-    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LC_ALL=C.UTF-8;LANG=C.UTF-8;TZ=UTC;XDG_CONFIG_HOME=${config_home};XDG_CACHE_HOME=${config_home}/cache;NORVIX_TEST_CONFIG_HOME=${config_home}"
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LC_ALL=C.UTF-8;LANG=C.UTF-8;TZ=UTC;XDG_CONFIG_HOME=${config_home};XDG_CACHE_HOME=${config_home}/cache;XDG_RUNTIME_DIR=${config_home}/runtime;NORVIX_TEST_CONFIG_HOME=${config_home}"
     FIXTURES_REQUIRED norvix_clean_config
     TIMEOUT 600)
 endfunction()

@@ -265,8 +265,22 @@ void TForm1::ShowProblem(const QString& Message, QWidget* Control) {
 }
 
 QString TForm1::JoinFilterTerms(const QString& Terms) {
-    QString terms = trimControls(Terms);
-    return terms.replace(QStringLiteral(")("), QStringLiteral(") AND ("));
+    const QString terms = trimControls(Terms);
+    // A pair inside a quoted value is part of what was typed, not a boundary between terms.
+    // A doubled quote flips the state twice, so it needs no case of its own.
+    QString joined;
+    joined.reserve(terms.size() + 16);
+    bool quoted = false;
+    for (qsizetype i = 0; i < terms.size(); ++i) {
+        const QChar c = terms[i];
+        if (c == QLatin1Char('\''))
+            quoted = !quoted;
+        joined += c;
+        if (!quoted && c == QLatin1Char(')') && i + 1 < terms.size() &&
+            terms[i + 1] == QLatin1Char('('))
+            joined += QStringLiteral(" AND ");
+    }
+    return joined;
 }
 
 void TForm1::SelectComboItem(QComboBox* Box, const QString& Text) {

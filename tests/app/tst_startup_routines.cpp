@@ -57,8 +57,12 @@ private slots:
                                      << "";
         QTest::newRow("empty") << ""
                                << "";
-        QTest::newRow("inside a quoted value too") << "(A=')(')"
-                                                   << "(A=') AND (')";
+        QTest::newRow("a quoted value keeps its pair") << "(A=')(')"
+                                                       << "(A=')(')";
+        QTest::newRow("a quoted pair beside a real boundary") << "(NUMEP='X)(Y*')(SEX='B')"
+                                                              << "(NUMEP='X)(Y*') AND (SEX='B')";
+        QTest::newRow("a doubled quote stays inside") << "(NUMEP='O''N)(*')(SEX='F')"
+                                                      << "(NUMEP='O''N)(*') AND (SEX='F')";
         QTest::newRow("terms already apart stay") << "(A) (B)"
                                                   << "(A) (B)";
     }

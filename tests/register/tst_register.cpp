@@ -122,6 +122,8 @@ private slots:
             << "POP" << 0 << 1 << true << 1 << "(NUMEP='POP*') AND (SEX='B') AND (DECEDAT='NU')"
             << 2;
         QTest::newRow("quote in a name") << "O'N" << 0 << 0 << true << 0 << "(NUMEP='O''N*')" << 1;
+        QTest::newRow("brackets typed in a name stay in its term")
+            << "O')(" << 0 << 2 << true << 0 << "(NUMEP='O'')(*') AND (SEX='F')" << 0;
         QTest::newRow("blanks only") << "   " << 0 << 0 << true << 0 << "(NUMEP='*')" << 7;
         QTest::newRow("locality") << "" << 3 << 0 << true << 0 << "(LOCALIT='VALEA')" << 3;
         QTest::newRow("female") << "" << 0 << 2 << true << 0 << "(SEX='F')" << 3;
