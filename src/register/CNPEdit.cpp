@@ -1,5 +1,6 @@
 #include "CNPEdit.h"
 
+#include "platform/widgets/KeyCodes.h"
 #include "register/core/CnpCode.h"
 
 #include <QGuiApplication>
@@ -9,23 +10,19 @@
 
 namespace {
 
-constexpr quint16 keyBackspace = 8;
-constexpr quint16 keyDelete = 46;
-constexpr quint16 key0 = 48;
-constexpr quint16 key9 = 57;
-constexpr quint16 keypad0 = 96;
-constexpr quint16 keypad9 = 105;
+namespace keys = norvix::keys;
 
 // The Windows key code of the keys that KeyDown acts on, 0 for every other key.
 quint16 windowsKeyCode(const QKeyEvent* event) {
     const int key = event->key();
     if (key == Qt::Key_Backspace)
-        return keyBackspace;
+        return keys::backspace;
     if (key == Qt::Key_Delete)
-        return keyDelete;
+        return keys::deleteKey;
     if (key >= Qt::Key_0 && key <= Qt::Key_9) {
         const quint16 digit = static_cast<quint16>(key - Qt::Key_0);
-        return (event->modifiers() & Qt::KeypadModifier) ? keypad0 + digit : key0 + digit;
+        return (event->modifiers() & Qt::KeypadModifier) ? keys::keypad0 + digit
+                                                         : keys::digit0 + digit;
     }
     return 0;
 }
@@ -74,10 +71,10 @@ bool TCNPEdit::deleteSelection() {
 }
 
 void TCNPEdit::KeyDown(quint16& key, Qt::KeyboardModifiers) {
-    if (key >= keypad0 && key <= keypad9)
-        key = key - keypad0 + key0;
+    if (key >= keys::keypad0 && key <= keys::keypad9)
+        key = key - keys::keypad0 + keys::digit0;
 
-    if (key == keyBackspace) {
+    if (key == keys::backspace) {
         if (deleteSelection())
             return;
         const int caret = cursorPosition();
@@ -87,7 +84,7 @@ void TCNPEdit::KeyDown(quint16& key, Qt::KeyboardModifiers) {
             setText(changed);
             setCursorPosition(caret - 1);
         }
-    } else if (key == keyDelete) {
+    } else if (key == keys::deleteKey) {
         if (deleteSelection())
             return;
         const int caret = cursorPosition();
@@ -97,7 +94,7 @@ void TCNPEdit::KeyDown(quint16& key, Qt::KeyboardModifiers) {
         changed.remove(caret, 1);
         setText(changed);
         setCursorPosition(caret);
-    } else if (key >= key0 && key <= key9) {
+    } else if (key >= keys::digit0 && key <= keys::digit9) {
         deleteSelection();
         // A lone 0 is a false start: no code begins with it.
         if (text() == QLatin1String("0"))

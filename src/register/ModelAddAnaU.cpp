@@ -7,6 +7,7 @@
 #include "platform/DateFormat.h"
 #include "platform/widgets/FlatSpeedButton.h"
 #include "platform/widgets/GradientPanel.h"
+#include "platform/widgets/KeyCodes.h"
 #include "store/PersonTable.h"
 
 #include <QComboBox>
@@ -25,9 +26,6 @@
 #include <QValidator>
 
 namespace {
-
-constexpr int keyEnter = 13;
-constexpr int keyEscape = 27;
 
 // Column widths of the person table: a field never holds more than its column stores.
 constexpr int widthNume = 50;
@@ -390,14 +388,14 @@ void TAddOm::CNPChange() {
 }
 
 void TAddOm::EnterTab(int& Key) {
-    if (Key != keyEnter)
+    if (Key != norvix::keys::enter)
         return;
     focusNextChild();
     Key = 0;
 }
 
 void TAddOm::FormKeyDown(int& Key) {
-    if (Key != keyEscape)
+    if (Key != norvix::keys::escape)
         return;
     BitBtn1Click();
     Key = 0;
@@ -409,9 +407,9 @@ bool TAddOm::eventFilter(QObject* watched, QEvent* event) {
     const auto* press = static_cast<QKeyEvent*>(event);
     int key = 0;
     if (press->key() == Qt::Key_Return || press->key() == Qt::Key_Enter)
-        key = keyEnter;
+        key = norvix::keys::enter;
     else if (press->key() == Qt::Key_Escape)
-        key = keyEscape;
+        key = norvix::keys::escape;
     if (key == 0)
         return QDialog::eventFilter(watched, event);
     FormKeyDown(key);
