@@ -25,14 +25,9 @@
 #include <QVBoxLayout>
 #include <QValidator>
 
-namespace {
+namespace persontable = norvix::store::persontable;
 
-// Column widths of the person table: a field never holds more than its column stores.
-constexpr int widthNume = 50;
-constexpr int widthParent = 24;
-constexpr int widthAdresa = 60;
-constexpr int widthLocalit = 24;
-constexpr int widthObs = 200;
+namespace {
 
 bool isLineBreak(QChar c) {
     return c == QLatin1Char('\n') || c == QLatin1Char('\r') || c == QChar::ParagraphSeparator ||
@@ -93,7 +88,7 @@ protected:
         for (QChar c : text)
             if (!isLineBreak(c) && !norvix::codepage::canEncode(c))
                 return;
-        qsizetype room = widthObs - (joinedLength() - joinedSelectionLength());
+        qsizetype room = persontable::obsLength - (joinedLength() - joinedSelectionLength());
         qsizetype end = 0;
         for (; end < text.size(); ++end) {
             if (isLineBreak(text[end]))
@@ -131,7 +126,8 @@ private:
         for (QChar c : typed)
             if (!norvix::codepage::canEncode(c))
                 return false;
-        return joinedLength() - joinedSelectionLength() + charactersOf(typed) <= widthObs;
+        return joinedLength() - joinedSelectionLength() + charactersOf(typed) <=
+               persontable::obsLength;
     }
 };
 
@@ -210,16 +206,16 @@ TAddOm::TAddOm(QWidget* parent)
     grid->setVerticalSpacing(5);
     outer->addWidget(body);
 
-    Nume = makeLineEdit("Nume", widthNume, true, body);
-    Tata = makeLineEdit("Tata", widthParent, true, body);
-    Mama = makeLineEdit("Mama", widthParent, true, body);
-    Adresa = makeLineEdit("Adresa", widthAdresa, false, body);
+    Nume = makeLineEdit("Nume", persontable::numepLength, true, body);
+    Tata = makeLineEdit("Tata", persontable::parentLength, true, body);
+    Mama = makeLineEdit("Mama", persontable::parentLength, true, body);
+    Adresa = makeLineEdit("Adresa", persontable::adresaLength, false, body);
 
     Localit = new QComboBox(body);
     Localit->setObjectName(QStringLiteral("Localit"));
     Localit->setEditable(true);
     Localit->setInsertPolicy(QComboBox::NoInsert);
-    Localit->lineEdit()->setMaxLength(widthLocalit);
+    Localit->lineEdit()->setMaxLength(persontable::localitLength);
     Localit->setValidator(new EntryValidator(true, Localit));
 
     CNP = new TCNPEdit(body);
@@ -331,7 +327,7 @@ void TAddOm::ResetFields() {
     Adresa->clear();
     Localit->clear();
     Localit->clearEditText();
-    Form1->FillDistinctValues(Localit, norvix::store::persontable::path(Form1->DataFolder),
+    Form1->FillDistinctValues(Localit, persontable::path(Form1->DataFolder),
                               QStringLiteral("LOCALIT"));
     if (Localit->count() > 0)
         Localit->setCurrentIndex(0);

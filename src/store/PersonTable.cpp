@@ -26,36 +26,39 @@ QList<FieldDescriptor> fields() {
         return FieldDescriptor{QString::fromLatin1(name), FieldType::Date, 8, 0, 0};
     };
     return {{QStringLiteral("IDOM"), FieldType::Numeric, 10, 0, 0},
-            text("NUMEP", 50),
-            text("TATA", 24),
-            text("MAMA", 24),
-            text("ADRESA", 60),
-            text("LOCALIT", 24),
+            text("NUMEP", numepLength),
+            text("TATA", parentLength),
+            text("MAMA", parentLength),
+            text("ADRESA", adresaLength),
+            text("LOCALIT", localitLength),
             text("CNP", 13),
             text("SEX", 1),
             date("DATAN"),
             text("DECEDAT", 2),
             date("DATAD"),
-            text("OBS", 200)};
+            text("OBS", obsLength)};
 }
 
 QStringList createStatement(const QString& dataFolder) {
-    return {
-        QStringLiteral("CREATE TABLE ") + quotedPath(dataFolder + QLatin1Char('/') + createdName),
-        QStringLiteral("("),
-        QStringLiteral("IDOM       DECIMAL(10,0),"),
-        QStringLiteral("NUMEP      CHAR(50),"),
-        QStringLiteral("TATA       CHAR(24),"),
-        QStringLiteral("MAMA       CHAR(24),"),
-        QStringLiteral("ADRESA     CHAR(60),"),
-        QStringLiteral("LOCALIT    CHAR(24),"),
-        QStringLiteral("CNP        CHAR(13),"),
-        QStringLiteral("SEX        CHAR(1),"),
-        QStringLiteral("DATAN      DATE,"),
-        QStringLiteral("DECEDAT    CHAR(2),"),
-        QStringLiteral("DATAD      DATE,"),
-        QStringLiteral("OBS        CHAR(200) )"),
-    };
+    return createStatementFor(dataFolder + QLatin1Char('/') + createdName);
+}
+
+QStringList createStatementFor(const QString& tablePath) {
+    QStringList lines{QStringLiteral("CREATE TABLE ") + quotedPath(tablePath), QStringLiteral("(")};
+    for (const FieldDescriptor& field : fields()) {
+        QString type;
+        if (field.type == FieldType::Numeric)
+            type = QStringLiteral("DECIMAL(%1,%2)").arg(field.length).arg(field.decimals);
+        else if (field.type == FieldType::Date)
+            type = QStringLiteral("DATE");
+        else
+            type = QStringLiteral("CHAR(%1)").arg(field.length);
+        lines << field.name.leftJustified(11) + type + QLatin1Char(',');
+    }
+    // The statement closes on the last column's line.
+    lines.last().chop(1);
+    lines.last() += QStringLiteral(" )");
+    return lines;
 }
 
 } // namespace norvix::store::persontable

@@ -16,6 +16,14 @@ inline const QString fileName = QStringLiteral("Om.dbf");
 
 inline constexpr int columnCount = 12;
 
+// Lengths of the text columns that the person form fills: a field never takes more than its
+// column stores.
+inline constexpr int numepLength = 50;
+inline constexpr int parentLength = 24; // TATA and MAMA
+inline constexpr int adresaLength = 60;
+inline constexpr int localitLength = 24;
+inline constexpr int obsLength = 200;
+
 // `dataFolder` followed by the table's name.
 QString path(const QString& dataFolder);
 
@@ -31,5 +39,8 @@ QList<FieldDescriptor> fields();
 
 // The lines of the statement that creates the empty table in `dataFolder`.
 QStringList createStatement(const QString& dataFolder);
+
+// The same statement for a table file of any name and place.
+QStringList createStatementFor(const QString& tablePath);
 
 } // namespace norvix::store::persontable
