@@ -2,6 +2,7 @@
 
 #include "store/DbfFile.h"
 #include "store/FieldCodec.h"
+#include "store/PersonTable.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -12,28 +13,12 @@
 #include <optional>
 
 using norvix::store::DbfFile;
+namespace persontable = norvix::store::persontable;
 
 namespace {
 
 const QString header = QStringLiteral(
     "IDOM\tNUMEP\tTATA\tMAMA\tADRESA\tLOCALIT\tCNP\tSEX\tDATAN\tDECEDAT\tDATAD\tOBS");
-
-QStringList createLines(const QString& path) {
-    return {QStringLiteral("CREATE TABLE \"%1\"").arg(path),
-            QStringLiteral("("),
-            QStringLiteral("IDOM       DECIMAL(10,0),"),
-            QStringLiteral("NUMEP      CHAR(50),"),
-            QStringLiteral("TATA       CHAR(24),"),
-            QStringLiteral("MAMA       CHAR(24),"),
-            QStringLiteral("ADRESA     CHAR(60),"),
-            QStringLiteral("LOCALIT    CHAR(24),"),
-            QStringLiteral("CNP        CHAR(13),"),
-            QStringLiteral("SEX        CHAR(1),"),
-            QStringLiteral("DATAN      DATE,"),
-            QStringLiteral("DECEDAT    CHAR(2),"),
-            QStringLiteral("DATAD      DATE,"),
-            QStringLiteral("OBS        CHAR(200) )")};
-}
 
 QStringList sql(const QStringList& args) {
     return QStringList{QStringLiteral("sql")} + args;
@@ -103,7 +88,7 @@ private slots:
     void init() {
         table_ = dir_.filePath(QStringLiteral("Om.DBF"));
         QFile::remove(table_);
-        const CliResult created = runCli(sql(createLines(table_)));
+        const CliResult created = runCli(sql(persontable::createStatementFor(table_)));
         QVERIFY_CLI(created, 0);
         QVERIFY(created.out.isEmpty());
         QVERIFY(QFileInfo::exists(table_));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "store/PersonTable.h"
 #include "store/Query.h"
 
 #include <QDate>
@@ -21,29 +22,11 @@ struct Person {
 class PersonTableFixture {
 public:
     PersonTableFixture() {
-        path_ = dir_.path() + QStringLiteral("/Om.DBF");
         norvix::store::Query q;
-        for (const QString& line : createLines(path_))
+        for (const QString& line : norvix::store::persontable::createStatement(dir_.path()))
             q.addLine(line);
         q.execute();
         path_ = dir_.path() + QStringLiteral("/Om.dbf");
-    }
-
-    static QStringList createLines(const QString& path) {
-        return {QStringLiteral("CREATE TABLE \"%1\"").arg(path),
-                QStringLiteral("("),
-                QStringLiteral("IDOM       DECIMAL(10,0),"),
-                QStringLiteral("NUMEP      CHAR(50),"),
-                QStringLiteral("TATA       CHAR(24),"),
-                QStringLiteral("MAMA       CHAR(24),"),
-                QStringLiteral("ADRESA     CHAR(60),"),
-                QStringLiteral("LOCALIT    CHAR(24),"),
-                QStringLiteral("CNP        CHAR(13),"),
-                QStringLiteral("SEX        CHAR(1),"),
-                QStringLiteral("DATAN      DATE,"),
-                QStringLiteral("DECEDAT    CHAR(2),"),
-                QStringLiteral("DATAD      DATE,"),
-                QStringLiteral("OBS        CHAR(200) )")};
     }
 
     // The register's insert, every value a parameter.

@@ -321,7 +321,7 @@ void TestQueryStatements::createRefusesAnExistingTableInAnyCase() {
     table.add({7, "POPESCU ION", "ARAD", "B", QDate(1980, 1, 1), {}, {}});
     for (const char* name : {"Om.DBF", "OM.DBF", "om.dbf"}) {
         Query q;
-        for (const QString& line : PersonTableFixture::createLines(
+        for (const QString& line : norvix::store::persontable::createStatementFor(
                  table.folder() + QLatin1Char('/') + QLatin1String(name)))
             q.addLine(line);
         const QString message = messageOf([&] { q.execute(); });
