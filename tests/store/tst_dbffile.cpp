@@ -1,6 +1,7 @@
 #include "store/DbfFile.h"
 #include "store/DbfTesting.h"
 #include "store/FieldCodec.h"
+#include "store/PersonTable.h"
 #include "store/StoreError.h"
 
 #include <QCoreApplication>
@@ -20,27 +21,6 @@
 using namespace norvix::store;
 
 namespace {
-
-QList<FieldDescriptor> personFields() {
-    const auto c = [](const char* name, int length) {
-        return FieldDescriptor{QString::fromLatin1(name), FieldType::Character, length, 0, 0};
-    };
-    const auto d = [](const char* name) {
-        return FieldDescriptor{QString::fromLatin1(name), FieldType::Date, 8, 0, 0};
-    };
-    return {{QStringLiteral("IDOM"), FieldType::Numeric, 10, 0, 0},
-            c("NUMEP", 50),
-            c("TATA", 24),
-            c("MAMA", 24),
-            c("ADRESA", 60),
-            c("LOCALIT", 24),
-            c("CNP", 13),
-            c("SEX", 1),
-            d("DATAN"),
-            c("DECEDAT", 2),
-            d("DATAD"),
-            c("OBS", 200)};
-}
 
 QByteArray readAll(const QString& path) {
     QFile file(path);
@@ -102,7 +82,7 @@ QByteArray personRecord(const DbfFile& table, const Person& p) {
 
 // A person table of `count` records, every third one marked deleted.
 void fillTable(const QString& path, int count) {
-    DbfFile::create(path, personFields());
+    DbfFile::create(path, persontable::fields());
     DbfFile table = DbfFile::open(path, DbfFile::Access::Exclusive);
     QByteArray records;
     for (int i = 0; i < count; ++i) {
@@ -177,7 +157,7 @@ private:
 private slots:
     void createdPersonTableHeader() {
         const QString path = file(QStringLiteral("created.dbf"));
-        DbfFile::create(path, personFields());
+        DbfFile::create(path, persontable::fields());
 
         QByteArray expected(32, '\0');
         expected[0] = '\x03';
@@ -220,11 +200,11 @@ private slots:
 
     void createRefusesAnExistingFile() {
         const QString path = file(QStringLiteral("Om.DBF"));
-        DbfFile::create(path, personFields());
+        DbfFile::create(path, persontable::fields());
         const QByteArray before = readAll(path);
         // Another letter case names the same table.
-        QVERIFY_THROWS_EXCEPTION(StoreError,
-                                 DbfFile::create(file(QStringLiteral("Om.dbf")), personFields()));
+        QVERIFY_THROWS_EXCEPTION(
+            StoreError, DbfFile::create(file(QStringLiteral("Om.dbf")), persontable::fields()));
         QCOMPARE(readAll(path), before);
         const DbfFile table =
             DbfFile::open(file(QStringLiteral("om.dbf")), DbfFile::Access::Shared);
@@ -278,7 +258,7 @@ private slots:
 
     void appendedRecordBytes() {
         const QString path = file(QStringLiteral("append.dbf"));
-        DbfFile::create(path, personFields());
+        DbfFile::create(path, persontable::fields());
         DbfFile table = DbfFile::open(path, DbfFile::Access::Shared);
         const QByteArray header = readAll(path).left(417);
         table.appendRecord(personRecord(table, {7,
@@ -768,7 +748,7 @@ private slots:
         if (!pythonHas("dbfread") || !pythonHas("dbf"))
             QSKIP("needs /usr/bin/python3 with the Debian modules python3-dbfread and python3-dbf");
         const QString path = file(QStringLiteral("ours.dbf"));
-        DbfFile::create(path, personFields());
+        DbfFile::create(path, persontable::fields());
         {
             DbfFile table = DbfFile::open(path, DbfFile::Access::Shared);
             table.appendRecord(personRecord(table, {12, QStringLiteral("ŞTEFĂNESCU ÎON ŢUŢU"),
