@@ -28,6 +28,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QScopeGuard>
+#include <QScreen>
 #include <QStyle>
 #include <QVBoxLayout>
 
@@ -146,7 +147,9 @@ TEvidente::TEvidente(QWidget* parent)
     auto* selection = new QGroupBox(QStringLiteral("  Selectie  "), bottom);
     selection->setObjectName(QStringLiteral("GroupBox1"));
     buildSelectionPanel(selection);
-    bottomLayout->addWidget(selection, 1);
+    // The panel keeps its drawn size; a wider window widens the grid, not the fields.
+    bottomLayout->addWidget(selection);
+    bottomLayout->addStretch(1);
     bottomLayout->addWidget(buildButtonColumn());
     layout->addWidget(bottom);
 
@@ -196,9 +199,19 @@ void TEvidente::buildGrid() {
     SMDBGrid3 = new DataGrid(this);
     SMDBGrid3->setObjectName(QStringLiteral("SMDBGrid3"));
     SMDBGrid3->setModel(DataSource1);
-    for (int i = 0; i < int(std::size(gridColumns)); ++i)
+    // A code or a date cut short is of no use to the clerk, so these columns widen when the
+    // font is wider than the one the widths were drawn for.
+    const QString code(13, QLatin1Char('0'));
+    const QString date = QDate(2000, 12, 28).toString(norvix::dates::format());
+    for (int i = 0; i < int(std::size(gridColumns)); ++i) {
+        const QLatin1String field(gridColumns[i].field);
+        const QString widest = field == QLatin1String("CNP") ? code
+                               : field == QLatin1String("DATAN") || field == QLatin1String("DATAD")
+                                   ? date
+                                   : QString();
         if (gridColumns[i].width > 0)
-            SMDBGrid3->setColumnWidth(i, gridColumns[i].width);
+            SMDBGrid3->fitColumnWidth(i, gridColumns[i].width, widest);
+    }
 
     connect(SMDBGrid3, &DataGrid::titleClicked, this,
             [this](int column) { reportingErrors([&] { SMDBGrid3TitleClick(column); }); });
@@ -362,8 +375,22 @@ void TEvidente::OpenRegister() {
 
     Filtreaza();
     letMessagesRun();
+    centreOnDesktop();
     const auto closeListing = qScopeGuard([this] { Ox->close(); });
     exec();
+}
+
+void TEvidente::centreOnDesktop() {
+    const QScreen* screen = parentWidget() ? parentWidget()->screen() : this->screen();
+    if (!screen)
+        return;
+    const QRect area = screen->availableGeometry();
+    // A window larger than the screen would put its title bar out of reach.
+    const QSize frame = frameGeometry().size() - size();
+    resize(size().boundedTo(area.size() - frame));
+    QRect window = frameGeometry();
+    window.moveCenter(area.center());
+    move(window.topLeft());
 }
 
 Selection TEvidente::currentSelection() const {
@@ -618,6 +645,8 @@ bool TEvidente::EnterTab(QWidget* control, int key) {
     const QList<QWidget*> entering = {Nume, Localit, Sex, DataN0, DataN1, DecedatC, DataD0, DataD1};
     if (!entering.contains(control))
         return false;
+    // As after Tab: the style then marks the focused control, also a list or a check box.
+    setAttribute(Qt::WA_KeyboardFocusChange);
     focusNextChild();
     return true;
 }

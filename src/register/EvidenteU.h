@@ -78,6 +78,7 @@ private:
     void buildSelectionPanel(QWidget* panel);
     QWidget* buildButtonColumn();
     void buildGrid();
+    void centreOnDesktop();
     norvix::population::Selection currentSelection() const;
     // Reopens the listing with its order and filter and stands on the person `standOn`.
     void ShowListAgain(const QString& standOn);

@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QSignalSpy>
+#include <QStyle>
 #include <QTest>
 #include <QTimer>
 
@@ -105,6 +106,40 @@ private slots:
             QCOMPARE(comboItems(Evidente->Localit),
                      QStringList({"* indiferent *", "ARINI", "BRAŞOV", "VALEA"}));
             QCOMPARE(Evidente->Localit->currentIndex(), 0);
+        });
+    }
+
+    // A code or a date that the grid elides cannot be read; the other widths stay as drawn.
+    void codesAndDatesAreShownWhole() {
+        fixture->withRegisterOpen([] {
+            const DataGrid* grid = Evidente->SMDBGrid3;
+            const QAbstractItemModel* model = grid->model();
+            const auto column = [model](const QString& title) {
+                for (int i = 0; i < model->columnCount(); ++i)
+                    if (model->headerData(i, Qt::Horizontal).toString() == title)
+                        return i;
+                return -1;
+            };
+            Evidente->Nume->setText(QStringLiteral("IONESCU"));
+            const QString died =
+                model->index(0, column(QStringLiteral("Data decesului"))).data().toString();
+            QVERIFY(!died.isEmpty());
+            const QList<std::pair<QString, QString>> cells = {
+                {QStringLiteral("C.N.P."), QStringLiteral("1800501123456")},
+                {QStringLiteral("Data nasterii"),
+                 model->index(0, column(QStringLiteral("Data nasterii"))).data().toString()},
+                {QStringLiteral("Data decesului"), died},
+            };
+            // The item view's text margin on each side, and the grid line.
+            const int margin =
+                2 * (grid->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, grid) + 1) +
+                1;
+            const QFontMetrics metrics(grid->font());
+            for (const auto& [title, text] : cells) {
+                const int width = grid->columnWidth(column(title)) - margin;
+                QCOMPARE(metrics.elidedText(text, Qt::ElideRight, width), text);
+            }
+            QCOMPARE(grid->columnWidth(column(QStringLiteral("Numele si prenumele"))), 200);
         });
     }
 

@@ -1,9 +1,13 @@
 #include "DataGrid.h"
 
+#include <QFontMetricsF>
 #include <QHeaderView>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QStyle>
+
+#include <cmath>
 
 namespace {
 
@@ -55,7 +59,7 @@ DataGrid::DataGrid(QWidget* parent)
     setSelectionMode(QAbstractItemView::SingleSelection);
     setShowGrid(true);
     setWordWrap(false);
-    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setTabKeyNavigation(false);
 
@@ -76,6 +80,26 @@ void DataGrid::setModel(QAbstractItemModel* model) {
     // Keys and clicks that move the current row repaint the indicator beside it.
     connect(selectionModel(), &QItemSelectionModel::currentRowChanged, verticalHeader()->viewport(),
             qOverload<>(&QWidget::update));
+}
+
+void DataGrid::fitColumnWidth(int column, int width, const QString& widest) {
+    // The cell's text keeps the focus frame's margin on each side, and the grid line.
+    const int cellMargin =
+        2 * (style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1) + 1;
+    // Rounded up: a text 99.1 pixels wide does not fit in 99.
+    const auto advance = [](const QFont& font, const QString& text) {
+        return int(std::ceil(QFontMetricsF(font).horizontalAdvance(text)));
+    };
+    int needed = widest.isEmpty() ? 0 : advance(font(), widest) + cellMargin;
+    if (model()) {
+        const QHeaderView* titles = horizontalHeader();
+        const int titleMargin =
+            2 * style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, titles) + 1;
+        const QString title = model()->headerData(column, Qt::Horizontal).toString();
+        for (const QString& word : title.split(QLatin1Char(' '), Qt::SkipEmptyParts))
+            needed = qMax(needed, advance(titles->font(), word) + titleMargin);
+    }
+    setColumnWidth(column, qMax(width, needed));
 }
 
 void DataGrid::showCurrentRow(int row) {

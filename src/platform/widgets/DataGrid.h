@@ -4,8 +4,8 @@
 
 // The register's grid: read-only, whole rows selected, a row indicator that marks the
 // current row, column and row lines, resizable columns, word-wrapped titles, a horizontal
-// scroll bar only when needed. A click on a title is reported, not taken as a sort: the
-// owner decides what the order is.
+// scroll bar (when needed) and no vertical one. A click on a title is reported, not taken as a
+// sort: the owner decides what the order is.
 class DataGrid : public QTableView {
     Q_OBJECT
 
@@ -13,6 +13,10 @@ public:
     explicit DataGrid(QWidget* parent = nullptr);
 
     void setModel(QAbstractItemModel* model) override;
+
+    // Gives the column `width`, or more where the font needs it to show `widest` (the longest
+    // value of a fixed-length column, or empty) and each word of the title whole.
+    void fitColumnWidth(int column, int width, const QString& widest);
 
     // Makes `row` current and visible, without reporting it back through currentRowChanged.
     void showCurrentRow(int row);
