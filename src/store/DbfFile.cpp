@@ -5,7 +5,6 @@
 #include "StoreError.h"
 #include "platform/FileNames.h"
 
-#include <QDir>
 #include <QSet>
 
 #include <algorithm>
@@ -22,6 +21,7 @@ void (*packStepHook)(PackStep) = nullptr;
 namespace {
 
 using detail::OsFile;
+using detail::quotedTableName;
 
 constexpr int fileHeaderSize = 32;
 constexpr int descriptorSize = 32;
@@ -32,17 +32,14 @@ constexpr int foxProBacklink = 263;
 // Large enough that a listing reads the table at memory speed, small enough to stay cached.
 constexpr std::int64_t readBlockBytes = 2 * 1024 * 1024;
 
-QString quoted(const QString& path) {
-    return QLatin1Char('"') + QDir::toNativeSeparators(path) + QLatin1Char('"');
-}
-
 [[noreturn]] void notDbase(const QString& path, const QString& why) {
     throw StoreError(
-        QStringLiteral("Tabela %1 nu este un fisier dBase: %2.").arg(quoted(path), why));
+        QStringLiteral("Tabela %1 nu este un fisier dBase: %2.").arg(quotedTableName(path), why));
 }
 
 [[noreturn]] void damaged(const QString& path, const QString& why) {
-    throw StoreError(QStringLiteral("Tabela %1 este deteriorata: %2.").arg(quoted(path), why));
+    throw StoreError(
+        QStringLiteral("Tabela %1 este deteriorata: %2.").arg(quotedTableName(path), why));
 }
 
 std::uint16_t readU16(const unsigned char* p) {
@@ -199,7 +196,7 @@ struct DbfFile::State {
             refreshCount();
         if (number >= recordCount)
             throw StoreError(QStringLiteral("Tabela %1 nu are inregistrarea %2: are %3.")
-                                 .arg(quoted(path))
+                                 .arg(quotedTableName(path))
                                  .arg(number + 1)
                                  .arg(recordCount));
     }
@@ -208,7 +205,7 @@ struct DbfFile::State {
         if (size != recordLength)
             throw StoreError(
                 QStringLiteral("Tabela %1: o inregistrare are %2 octeti, nu %3 cat cere tabela.")
-                    .arg(quoted(path))
+                    .arg(quotedTableName(path))
                     .arg(size)
                     .arg(recordLength));
     }
@@ -296,7 +293,7 @@ void DbfFile::State::parseHeader() {
             throw StoreError(
                 QStringLiteral("Tabela %1: campul %2 are tipul %3, pe care programul nu il "
                                "poate citi.")
-                    .arg(quoted(path), field.name, typeText(type)));
+                    .arg(quotedTableName(path), field.name, typeText(type)));
         field.type = static_cast<FieldType>(type);
         if (field.type == FieldType::Character || field.type == FieldType::Date ||
             field.type == FieldType::Logical)
@@ -331,7 +328,7 @@ void DbfFile::State::parseHeader() {
 void DbfFile::create(const QString& path, QList<FieldDescriptor> fields) {
     const auto refuse = [&](const QString& why) {
         throw StoreError(
-            QStringLiteral("Tabela %1 nu poate fi creata: %2.").arg(quoted(path), why));
+            QStringLiteral("Tabela %1 nu poate fi creata: %2.").arg(quotedTableName(path), why));
     };
     if (fields.isEmpty())
         refuse(QStringLiteral("nu are niciun camp"));
@@ -423,10 +420,10 @@ DbfFile DbfFile::open(const QString& path, Access access) {
         if (!state->file.tryLock(exclusive))
             throw StoreError(exclusive ? QStringLiteral("Tabela %1 este folosita de alt program; "
                                                         "nu poate fi deschisa exclusiv.")
-                                             .arg(quoted(state->path))
+                                             .arg(quotedTableName(state->path))
                                        : QStringLiteral("Tabela %1 este deschisa exclusiv de "
                                                         "alt program.")
-                                             .arg(quoted(state->path)));
+                                             .arg(quotedTableName(state->path)));
         if (state->file.isStillAt(state->path) || attempt == 10)
             break;
     }
@@ -514,8 +511,8 @@ void DbfFile::appendRecords(QByteArrayView records) {
     const std::int64_t added = records.size() / s.recordLength;
     s.refreshCount();
     if (s.recordCount + added > 0xFFFFFFFFLL)
-        throw StoreError(
-            QStringLiteral("Tabela %1 nu mai poate primi inregistrari.").arg(quoted(s.path)));
+        throw StoreError(QStringLiteral("Tabela %1 nu mai poate primi inregistrari.")
+                             .arg(quotedTableName(s.path)));
     const std::int64_t at = s.recordOffset(s.recordCount);
     s.file.writeAt(at, records.data(), records.size());
     s.file.writeAt(at + records.size(), &endOfFile, 1);
@@ -550,11 +547,11 @@ void DbfFile::pack() {
     if (s.access != Access::Exclusive)
         throw StoreError(
             QStringLiteral("Tabela %1 trebuie deschisa exclusiv pentru a fi compactata.")
-                .arg(quoted(s.path)));
+                .arg(quotedTableName(s.path)));
     if (!s.file.writable()) {
         errno = EACCES;
         throw StoreError(QStringLiteral("Tabela %1 nu poate fi scrisa: %2.")
-                             .arg(quoted(s.path), detail::lastErrorText()));
+                             .arg(quotedTableName(s.path), detail::lastErrorText()));
     }
     const auto step = [](testing::PackStep at) {
         if (testing::packStepHook)
@@ -572,7 +569,7 @@ void DbfFile::pack() {
         if (!out.tryLock(true))
             throw StoreError(QStringLiteral("Tabela %1 nu poate fi compactata: fisierul nou %2 "
                                             "este folosit de alt program.")
-                                 .arg(quoted(s.path), quoted(temporary)));
+                                 .arg(quotedTableName(s.path), quotedTableName(temporary)));
         out.copyPermissionsFrom(s.file);
         step(testing::PackStep::TempCreated);
 

@@ -22,13 +22,9 @@
 
 namespace norvix::store::detail {
 
-namespace {
-
-QString quoted(const QString& path) {
+QString quotedTableName(const QString& path) {
     return QLatin1Char('"') + QDir::toNativeSeparators(path) + QLatin1Char('"');
 }
-
-} // namespace
 
 #ifdef Q_OS_WIN
 
@@ -84,7 +80,7 @@ QString lastErrorText() {
 
 void OsFile::fail(const char* action) const {
     throw StoreError(QStringLiteral("Tabela %1 nu poate fi %2: %3.")
-                         .arg(quoted(path_), QLatin1String(action), lastErrorText()));
+                         .arg(quotedTableName(path_), QLatin1String(action), lastErrorText()));
 }
 
 OsFile::OsFile(OsFile&& other) noexcept

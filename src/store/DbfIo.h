@@ -63,4 +63,7 @@ private:
 // The reason behind the last failed system call, for a message.
 QString lastErrorText();
 
+// A table's path as messages name it: in the system's separators, between double quotes.
+QString quotedTableName(const QString& path);
+
 } // namespace norvix::store::detail
