@@ -1,5 +1,6 @@
 #include "Unit4.h"
 
+#include "AccessWindow.h"
 #include "PasswordEdit.h"
 #include "access/core/PasswordHash.h"
 #include "app/ErrorUnit.h"
@@ -18,9 +19,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QStatusBar>
 #include <QVBoxLayout>
 
+using norvix::access::isEnter;
 using norvix::access::PasswordHash;
 
 namespace {
@@ -44,18 +45,12 @@ FlatSpeedButton* newSpeedButton(const char* name, const QString& caption, QWidge
     return button;
 }
 
-bool isEnter(const QKeyEvent* key) {
-    return key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
-}
-
 } // namespace
 
 TForm4::TForm4(QWidget* parent)
     : QDialog(parent) {
-    setObjectName(QStringLiteral("Form4"));
-    setWindowTitle(QStringLiteral("Administrator program"));
-    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
-                   Qt::WindowCloseButtonHint);
+    norvix::access::makeFixedDialog(this, QStringLiteral("Form4"),
+                                    QStringLiteral("Administrator program"));
 
     GroupBox1 = new QGroupBox(QStringLiteral(" Schimbare parola  "), this);
     GroupBox1->setObjectName(QStringLiteral("GroupBox1"));
@@ -86,10 +81,7 @@ TForm4::TForm4(QWidget* parent)
     LbSpeedButton2 = newSpeedButton("LbSpeedButton2", QStringLiteral("Renunt"), this);
     connect(LbSpeedButton2, &FlatSpeedButton::clicked, this, &TForm4::SpeedButton2Click);
 
-    StatusBar1 = new QStatusBar(this);
-    StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
-    StatusBar1->setSizeGripEnabled(false);
-    StatusBar1->showMessage(QStringLiteral("ESC - Renunta si inchide"));
+    StatusBar1 = norvix::access::newKeyHintBar(QStringLiteral("ESC - Renunta si inchide"), this);
 
     Edit1->installEventFilter(this);
     Edit2->installEventFilter(this);
@@ -115,11 +107,7 @@ TForm4::TForm4(QWidget* parent)
     body->addSpacing(6);
     body->addLayout(buttons);
 
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addLayout(body);
-    layout->addWidget(StatusBar1);
-    layout->setSizeConstraint(QLayout::SetFixedSize);
+    norvix::access::layOutAboveStatusBar(this, body, StatusBar1);
 }
 
 void TForm4::CodeazaStr(const QString& text, QString& encoded) {

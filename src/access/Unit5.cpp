@@ -1,5 +1,6 @@
 #include "Unit5.h"
 
+#include "AccessWindow.h"
 #include "PasswordEdit.h"
 
 #include <QHBoxLayout>
@@ -7,15 +8,11 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QStatusBar>
 #include <QVBoxLayout>
 
 TForm5::TForm5(QWidget* parent)
     : QDialog(parent) {
-    setObjectName(QStringLiteral("Form5"));
-    setWindowTitle(QStringLiteral("AUTENTIFICARE"));
-    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
-                   Qt::WindowCloseButtonHint);
+    norvix::access::makeFixedDialog(this, QStringLiteral("Form5"), QStringLiteral("AUTENTIFICARE"));
 
     Label1 = new QLabel(QStringLiteral("Parola"), this);
     Label1->setObjectName(QStringLiteral("Label1"));
@@ -36,10 +33,7 @@ TForm5::TForm5(QWidget* parent)
     BitBtn2->setToolTip(QStringLiteral("Renunt la autentificare."));
     connect(BitBtn2, &QPushButton::clicked, this, &QDialog::reject);
 
-    StatusBar1 = new QStatusBar(this);
-    StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
-    StatusBar1->setSizeGripEnabled(false);
-    StatusBar1->showMessage(QStringLiteral("ESC - Renunt"));
+    StatusBar1 = norvix::access::newKeyHintBar(QStringLiteral("ESC - Renunt"), this);
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
@@ -53,11 +47,7 @@ TForm5::TForm5(QWidget* parent)
     body->addSpacing(8);
     body->addLayout(buttons);
 
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addLayout(body);
-    layout->addWidget(StatusBar1);
-    layout->setSizeConstraint(QLayout::SetFixedSize);
+    norvix::access::layOutAboveStatusBar(this, body, StatusBar1);
     Edit1->setMinimumWidth(260);
 }
 
@@ -76,7 +66,7 @@ bool TForm5::InputQuery2(const QString& caption, const QString& prompt, QString&
 bool TForm5::eventFilter(QObject* watched, QEvent* event) {
     if (watched == Edit1 && event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);
-        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+        if (norvix::access::isEnter(key)) {
             Edit1KeyDown(key);
             return true;
         }
@@ -95,7 +85,7 @@ void TForm5::keyPressEvent(QKeyEvent* event) {
 void TForm5::FormKeyDown(QKeyEvent* event) {
     // Enter acts only on the focused button, which handles it itself; it never stands for a
     // default button.
-    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
+    if (norvix::access::isEnter(event))
         return;
     if (event->key() == Qt::Key_Escape) {
         reject();
