@@ -49,6 +49,7 @@ using norvix::bench::RegisterGenerator;
 using norvix::store::DbfFile;
 using norvix::store::ParameterValue;
 using norvix::store::Query;
+namespace persontable = norvix::store::persontable;
 
 namespace {
 
@@ -270,14 +271,10 @@ void expectSame(Context& context, const QString& what, qint64 ours, qint64 their
              << Qt::endl;
 }
 
-QString quoted(const QString& path) {
-    return QLatin1Char('"') + path + QLatin1Char('"');
-}
-
 void setListing(Query& query, const QString& table, const QString& order) {
     query.clearLines();
     query.addLine(QStringLiteral("SELECT *"));
-    query.addLine(QStringLiteral("FROM ") + quoted(table));
+    query.addLine(QStringLiteral("FROM ") + persontable::quotedPath(table));
     query.addLine(QStringLiteral("ORDER BY ") + order);
 }
 
@@ -371,7 +368,7 @@ QList<Row> distinctLocalities(Context& context) {
     const double oursMs = timed([&] {
         Query query;
         query.addLine(QStringLiteral("SELECT DISTINCT LOCALIT"));
-        query.addLine(QStringLiteral("FROM ") + quoted(context.table));
+        query.addLine(QStringLiteral("FROM ") + persontable::quotedPath(context.table));
         query.addLine(QStringLiteral("ORDER BY LOCALIT"));
         query.open();
         for (query.first(); !query.atEnd(); query.next())
@@ -468,7 +465,7 @@ QList<Row> insertReopen(Context& context) {
     person.idom = context.nextId++;
     Query insert;
     const double ours = timed([&] {
-        insert.addLine(QStringLiteral("INSERT INTO ") + quoted(context.table));
+        insert.addLine(QStringLiteral("INSERT INTO ") + persontable::quotedPath(context.table));
         insert.addLine(QLatin1Char('(') + columns + QLatin1Char(')'));
         insert.addLine(QStringLiteral("VALUES (:") +
                        QString(columns).replace(QStringLiteral(", "), QStringLiteral(", :")) +
@@ -711,7 +708,7 @@ int main(int argc, char** argv) {
     try {
         Context context;
         context.folder = QDir(folder).absolutePath();
-        context.table = norvix::store::persontable::path(context.folder);
+        context.table = persontable::path(context.folder);
         context.sqliteFile = context.folder + QStringLiteral("/om.sqlite");
         context.persons = persons;
 
