@@ -106,9 +106,3 @@ inline void clickButton(QWidget* window, const char* name) {
     QVERIFY2(button->isVisible() && button->isEnabled(), name);
     QTest::mouseClick(button, Qt::LeftButton);
 }
-
-// Types text key by key; unlike QTest::keyClicks it also types letters beyond ASCII (Ă, Ţ).
-inline void typeText(QWidget* widget, const QString& text) {
-    for (const QChar c : text)
-        QTest::sendKeyEvent(QTest::Click, widget, Qt::Key_unknown, QString(c), Qt::NoModifier);
-}

@@ -1,6 +1,7 @@
 #include "CliRunner.h"
 #include "ModalScript.h"
 #include "ProgramFolderFixture.h"
+#include "Typing.h"
 #include "access/Unit4.h"
 #include "access/Unit5.h"
 #include "access/core/PasswordHash.h"

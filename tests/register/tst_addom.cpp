@@ -1,4 +1,5 @@
 #include "ProgramFolderFixture.h"
+#include "Typing.h"
 #include "app/Unit1.h"
 #include "app/Windows.h"
 #include "platform/widgets/BalloonHint.h"
@@ -26,13 +27,6 @@
 using norvix::store::ParameterValue;
 using norvix::store::Query;
 namespace persontable = norvix::store::persontable;
-
-// Types `text` key by key, each key carrying its character, also where it is not Latin-1.
-static void typeText(QWidget* widget, const QString& text) {
-    for (QChar c : text)
-        QTest::sendKeyEvent(QTest::Click, widget, Qt::Key(c.toUpper().unicode()), QString(c),
-                            Qt::NoModifier);
-}
 
 class TestAddOm : public QObject {
     Q_OBJECT
