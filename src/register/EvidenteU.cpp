@@ -91,6 +91,8 @@ QComboBox* dropDownList(const char* name, const QStringList& items, QWidget* par
     return box;
 }
 
+// The buttons never take the focus; Alt with the underlined letter of a caption presses one
+// from the keyboard, as "&Schimba parola" does in the administration window.
 FlatSpeedButton* speedButton(const char* name, const QString& caption, QStyle::StandardPixmap icon,
                              QWidget* parent) {
     auto* button = new FlatSpeedButton(caption, parent);
@@ -264,7 +266,7 @@ void TEvidente::buildSelectionPanel(QWidget* panel) {
     grid->addWidget(DataD0, 2, 5);
     grid->addWidget(DataD1, 2, 6);
 
-    LbSpeedButton5 = speedButton("LbSpeedButton5", QStringLiteral("Afiseaza tot"),
+    LbSpeedButton5 = speedButton("LbSpeedButton5", QStringLiteral("Afiseaza &tot"),
                                  QStyle::SP_BrowserReload, panel);
     grid->addWidget(LbSpeedButton5, 2, 2, 1, 2);
     grid->setColumnStretch(1, 1);
@@ -308,15 +310,15 @@ QWidget* TEvidente::buildButtonColumn() {
     countRow->addWidget(TotalPers);
     layout->addLayout(countRow);
 
-    BitBtn1 = speedButton("BitBtn1", QStringLiteral("Adauga persoana"),
+    BitBtn1 = speedButton("BitBtn1", QStringLiteral("&Adauga persoana"),
                           QStyle::SP_FileDialogNewFolder, column);
-    LbSpeedButton1 = speedButton("LbSpeedButton1", QStringLiteral("Modifica persoana"),
+    LbSpeedButton1 = speedButton("LbSpeedButton1", QStringLiteral("&Modifica persoana"),
                                  QStyle::SP_FileDialogContentsView, column);
-    LbSpeedButton2 = speedButton("LbSpeedButton2", QStringLiteral("Sterge persoana"),
+    LbSpeedButton2 = speedButton("LbSpeedButton2", QStringLiteral("&Sterge persoana"),
                                  QStyle::SP_TrashIcon, column);
-    LbSpeedButton3 = speedButton("LbSpeedButton3", QStringLiteral("Exporta in excel"),
+    LbSpeedButton3 = speedButton("LbSpeedButton3", QStringLiteral("&Exporta in excel"),
                                  QStyle::SP_DialogSaveButton, column);
-    LbSpeedButton4 = speedButton("LbSpeedButton4", QStringLiteral("Inchide"),
+    LbSpeedButton4 = speedButton("LbSpeedButton4", QStringLiteral("&Inchide"),
                                  QStyle::SP_DialogCloseButton, column);
     QFont bold = LbSpeedButton4->font();
     bold.setBold(true);
@@ -597,7 +599,7 @@ void TEvidente::LbSpeedButton2Click() {
         Form1->ShowProblem(QStringLiteral("Nu aveti ce sterge!"), SMDBGrid3);
         return;
     }
-    if (Mesaj(QStringLiteral("Sterge persoana"),
+    if (Mesaj(QStringLiteral("&Sterge persoana"),
               QStringLiteral("Doriti sa stergem pe %1?").arg(Ox->text(QStringLiteral("NUMEP"))),
               TErori::mbYes | TErori::mbNo, TErori::mtConfirmation) != TErori::mrYes)
         return;

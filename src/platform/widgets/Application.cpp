@@ -11,8 +11,8 @@ namespace norvix {
 
 Application::Application(int& argc, char** argv)
     : QApplication(argc, argv) {
+    // The name only: a display name would be appended to every window's caption.
     setApplicationName(QString::fromLatin1(title));
-    setApplicationDisplayName(QString::fromLatin1(title));
     QPalette hints = QToolTip::palette();
     hints.setColor(QPalette::ToolTipBase, Qt::white);
     hints.setColor(QPalette::ToolTipText, Qt::black);
