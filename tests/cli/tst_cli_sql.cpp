@@ -1,4 +1,5 @@
 #include "CliRunner.h"
+#include "FileContent.h"
 
 #include "store/DbfFile.h"
 #include "store/FieldCodec.h"
@@ -320,10 +321,7 @@ private slots:
                            QStringLiteral("15.03.1985")),
                     0);
         lines.replaceInStrings(QStringLiteral("%TABLE%"), table_);
-        const QByteArray before = [&] {
-            QFile file(table_);
-            return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-        }();
+        const QByteArray before = readFile(table_);
         const CliResult result = runCli(sql(options + lines));
         QVERIFY_CLI(result, 1);
         QVERIFY(result.out.isEmpty());
@@ -385,10 +383,7 @@ private slots:
         QVERIFY_CLI(runCli(sql({QStringLiteral("DELETE FROM \"%1\"").arg(table_),
                                 QStringLiteral("WHERE IDOM=0")})),
                     0);
-        const QByteArray before = [&] {
-            QFile file(path);
-            return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-        }();
+        const QByteArray before = readFile(path);
 
         std::optional<DbfFile> holder;
         if (kind == QLatin1String("held"))

@@ -1,3 +1,4 @@
+#include "FileContent.h"
 #include "store/DbfFile.h"
 #include "store/DbfTesting.h"
 #include "store/FieldCodec.h"
@@ -21,19 +22,6 @@
 using namespace norvix::store;
 
 namespace {
-
-QByteArray readAll(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    return file.readAll();
-}
-
-void writeAll(const QString& path, const QByteArray& bytes) {
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    QCOMPARE(file.write(bytes), bytes.size());
-}
 
 QByteArray padded(const QByteArray& bytes, int length) {
     return bytes + QByteArray(length - bytes.size(), ' ');
@@ -183,7 +171,7 @@ private slots:
             expected += descriptor;
         }
         expected += "\x0D\x1A";
-        QCOMPARE(readAll(path), expected);
+        QCOMPARE(readFile(path), expected);
 
         const DbfFile table = DbfFile::open(path, DbfFile::Access::Shared);
         QCOMPARE(table.recordCount(), 0u);
@@ -201,11 +189,11 @@ private slots:
     void createRefusesAnExistingFile() {
         const QString path = file(QStringLiteral("Om.DBF"));
         DbfFile::create(path, persontable::fields());
-        const QByteArray before = readAll(path);
+        const QByteArray before = readFile(path);
         // Another letter case names the same table.
         QVERIFY_THROWS_EXCEPTION(
             StoreError, DbfFile::create(file(QStringLiteral("Om.dbf")), persontable::fields()));
-        QCOMPARE(readAll(path), before);
+        QCOMPARE(readFile(path), before);
         const DbfFile table =
             DbfFile::open(file(QStringLiteral("om.dbf")), DbfFile::Access::Shared);
         QCOMPARE(table.path(), path);
@@ -260,7 +248,7 @@ private slots:
         const QString path = file(QStringLiteral("append.dbf"));
         DbfFile::create(path, persontable::fields());
         DbfFile table = DbfFile::open(path, DbfFile::Access::Shared);
-        const QByteArray header = readAll(path).left(417);
+        const QByteArray header = readFile(path).left(417);
         table.appendRecord(personRecord(table, {7,
                                                 QStringLiteral("ŞTEFĂNESCU ÎON"),
                                                 QStringLiteral("TÂRGU JIU"),
@@ -275,7 +263,7 @@ private slots:
         QCOMPARE(record.size(), 425);
         QByteArray expectedHeader = header;
         expectedHeader[4] = 1;
-        QCOMPARE(readAll(path), expectedHeader + record + '\x1A');
+        QCOMPARE(readFile(path), expectedHeader + record + '\x1A');
 
         const QByteArray back = table.readRecord(0);
         QCOMPARE(back, record);
@@ -293,7 +281,7 @@ private slots:
         const QString path = file(QStringLiteral("rewrite.dbf"));
         fillTable(path, 3);
         DbfFile table = DbfFile::open(path, DbfFile::Access::Shared);
-        const QByteArray before = readAll(path);
+        const QByteArray before = readFile(path);
 
         QByteArray changed = table.readRecord(2);
         fieldcodec::writeText(table.fields()[5], QStringLiteral("IAŞI"), changed.data());
@@ -304,14 +292,14 @@ private slots:
         expected.replace(1, 3, todayBytes());
         expected[417] = '*';
         expected.replace(417 + 2 * 425, 425, changed);
-        QCOMPARE(readAll(path), expected);
+        QCOMPARE(readFile(path), expected);
         QCOMPARE(table.readRecord(0)[0], '*');
 
         QVERIFY_THROWS_EXCEPTION(StoreError, table.readRecord(3));
         QVERIFY_THROWS_EXCEPTION(StoreError, table.markDeleted(3));
         QVERIFY_THROWS_EXCEPTION(StoreError, table.rewriteRecord(0, QByteArray(10, ' ')));
         QVERIFY_THROWS_EXCEPTION(StoreError, table.appendRecords(QByteArray(426, ' ')));
-        QCOMPARE(readAll(path), expected);
+        QCOMPARE(readFile(path), expected);
     }
 
     void readsEveryRecordAcrossBlocks() {
@@ -321,7 +309,7 @@ private slots:
         fillTable(path, count);
         const DbfFile table = DbfFile::open(path, DbfFile::Access::Shared);
         QCOMPARE(table.recordCount(), quint32(count));
-        const QByteArray bytes = readAll(path);
+        const QByteArray bytes = readFile(path);
         QCOMPARE(bytes.size(), 417 + count * 425 + 1);
         std::uint32_t expectedNumber = 0;
         bool same = true;
@@ -338,14 +326,14 @@ private slots:
     void packKeepsLiveRecordsAndHeaderBytes() {
         const QString path = file(QStringLiteral("pack.dbf"));
         fillTable(path, 7); // records 1 and 4 deleted
-        QByteArray original = readAll(path);
+        QByteArray original = readFile(path);
         original[28] = '\x01'; // as if another program had given the table an index
-        writeAll(path, original);
+        writeFile(path, original);
 
         {
             DbfFile table = DbfFile::open(path, DbfFile::Access::Exclusive);
             table.pack();
-            QCOMPARE(readAll(path), packedBytes(original, 417, 425));
+            QCOMPARE(readFile(path), packedBytes(original, 417, 425));
             QCOMPARE(table.recordCount(), 5u);
             QCOMPARE(table.productionIndexFlag(), 1);
             QCOMPARE(table.languageDriver(), 0xC8);
@@ -366,10 +354,10 @@ private slots:
     void packNeedsExclusiveAccess() {
         const QString path = file(QStringLiteral("packshared.dbf"));
         fillTable(path, 4);
-        const QByteArray before = readAll(path);
+        const QByteArray before = readFile(path);
         DbfFile table = DbfFile::open(path, DbfFile::Access::Shared);
         QVERIFY_THROWS_EXCEPTION(StoreError, table.pack());
-        QCOMPARE(readAll(path), before);
+        QCOMPARE(readFile(path), before);
     }
 
     void secondProcessLocks_data() {
@@ -412,16 +400,16 @@ private slots:
         const QString path = file(QStringLiteral("crash.dbf"));
         const int count = 6000; // about 2.5 MB: the pack writes it in more than one block
         fillTable(path, count);
-        const QByteArray original = readAll(path);
+        const QByteArray original = readFile(path);
         const QByteArray packed = packedBytes(original, 417, 425);
 
         int stop = 1;
         for (;; ++stop) {
             QFile::remove(path);
-            writeAll(path, original);
+            writeFile(path, original);
             const ChildResult child =
                 runChild({QStringLiteral("--pack-until"), path, QString::number(stop)});
-            const QByteArray after = readAll(path);
+            const QByteArray after = readFile(path);
             {
                 const DbfFile table = DbfFile::open(path, DbfFile::Access::Shared);
                 QVERIFY2(after == original || after == packed,
@@ -437,7 +425,7 @@ private slots:
             // The next pack clears what the stopped one left behind.
             DbfFile table = DbfFile::open(path, DbfFile::Access::Exclusive);
             table.pack();
-            QCOMPARE(readAll(path), packed);
+            QCOMPARE(readFile(path), packed);
             QVERIFY(!QFileInfo::exists(path + QStringLiteral(".pack")));
         }
         QVERIFY2(stop >= 5, "the pack passed fewer steps than it has");
@@ -498,7 +486,7 @@ private slots:
         QFETCH(QByteArray, bytes);
         QFETCH(QString, reason);
         const QString path = file(QStringLiteral("damaged.dbf"));
-        writeAll(path, bytes);
+        writeFile(path, bytes);
         for (const auto access : {DbfFile::Access::Shared, DbfFile::Access::Exclusive}) {
             try {
                 DbfFile table = DbfFile::open(path, access);
@@ -508,7 +496,7 @@ private slots:
                          qPrintable(error.message()));
                 QVERIFY2(error.message().contains(reason), qPrintable(error.message()));
             }
-            QCOMPARE(readAll(path), bytes);
+            QCOMPARE(readFile(path), bytes);
         }
     }
 
@@ -526,10 +514,10 @@ private slots:
         const QString path = file(QStringLiteral("odd.dbf"));
         QFile::remove(path);
         fillTable(path, 3);
-        QByteArray bytes = readAll(path);
+        QByteArray bytes = readFile(path);
         bytes.chop(1);
         bytes[0] = version;
-        writeAll(path, bytes + tail);
+        writeFile(path, bytes + tail);
         DbfFile table = DbfFile::open(path, DbfFile::Access::Shared);
         QCOMPARE(table.recordCount(), 3u);
         QCOMPARE(fieldcodec::displayText(table.fields()[0], table.readRecord(2).constData()),
@@ -575,7 +563,7 @@ private slots:
     void readsTheLayoutsOfOtherVersions() {
         QFETCH(QByteArray, bytes);
         const QString path = file(QStringLiteral("version.dbf"));
-        writeAll(path, bytes);
+        writeFile(path, bytes);
         const DbfFile table = DbfFile::open(path, DbfFile::Access::Shared);
         QCOMPARE(table.fields().size(), 2);
         QCOMPARE(table.fields()[1].name, QStringLiteral("NR"));

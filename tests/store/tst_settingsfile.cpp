@@ -1,3 +1,4 @@
+#include "FileContent.h"
 #include "ProgramFolderFixture.h"
 #include "store/SettingsFile.h"
 #include "store/StoreError.h"
@@ -8,21 +9,6 @@
 
 using norvix::store::SettingsFile;
 using norvix::store::StoreError;
-
-namespace {
-
-QByteArray contentOf(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-void writeFile(const QString& path, const QByteArray& content) {
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    file.write(content);
-}
-
-} // namespace
 
 class TestSettingsFile : public QObject {
     Q_OBJECT
@@ -51,7 +37,7 @@ private slots:
     void firstWriteCreatesTheFile() {
         SettingsFile(path()).write(QStringLiteral("INDEX"), QStringLiteral("IDOM"),
                                    QStringLiteral("1"));
-        QCOMPARE(contentOf(path()), QByteArray("[INDEX]\r\nIDOM=1\r\n"));
+        QCOMPARE(readFile(path()), QByteArray("[INDEX]\r\nIDOM=1\r\n"));
     }
 
     void namesMatchWithoutRegardToCase_data() {
@@ -81,7 +67,7 @@ private slots:
         QCOMPARE(settings.read(QStringLiteral("INDEX"), QStringLiteral("IDOM")),
                  QStringLiteral("12"));
         QCOMPARE(settings.takeCounterValue(QStringLiteral("IDOM")), QStringLiteral("12"));
-        QCOMPARE(contentOf(upper), QByteArray("[INDEX]\r\nIDOM=13\r\n"));
+        QCOMPARE(readFile(upper), QByteArray("[INDEX]\r\nIDOM=13\r\n"));
         QVERIFY(!QFile::exists(path()));
     }
 
@@ -106,7 +92,7 @@ private slots:
         writeFile(path(), before);
         SettingsFile(path()).write(QStringLiteral("INDEX"), QStringLiteral("IDOM"),
                                    QStringLiteral("9"));
-        QCOMPARE(contentOf(path()), after);
+        QCOMPARE(readFile(path()), after);
     }
 
     void writeRefusesWhatWouldChangeTheFilesShape_data() {
@@ -135,7 +121,7 @@ private slots:
         QFETCH(QString, value);
         writeFile(path(), "[INDEX]\r\nIDOM=5\r\n");
         QVERIFY_THROWS_EXCEPTION(StoreError, SettingsFile(path()).write(section, key, value));
-        QCOMPARE(contentOf(path()), QByteArray("[INDEX]\r\nIDOM=5\r\n"));
+        QCOMPARE(readFile(path()), QByteArray("[INDEX]\r\nIDOM=5\r\n"));
     }
 
     void counterHandsOutInOrder() {
@@ -192,7 +178,7 @@ private slots:
             QVERIFY2(error.message().contains(QDir::toNativeSeparators(path())),
                      qPrintable(error.message()));
         }
-        QCOMPARE(contentOf(path()), content);
+        QCOMPARE(readFile(path()), content);
     }
 
     void unreadableFileIsAnErrorNotAnEmptyCounter() {
