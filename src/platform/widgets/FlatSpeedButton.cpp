@@ -90,6 +90,13 @@ void FlatSpeedButton::leaveEvent(QEvent* event) {
     QAbstractButton::leaveEvent(event);
 }
 
+void FlatSpeedButton::hideEvent(QHideEvent* event) {
+    // The mouse leaves a hidden window without a leave event: the next show starts at rest.
+    fade_->stop();
+    current_ = face_;
+    QAbstractButton::hideEvent(event);
+}
+
 void FlatSpeedButton::changeEvent(QEvent* event) {
     if (event->type() == QEvent::EnabledChange) {
         // A button disabled under the mouse must not keep its hover face.
