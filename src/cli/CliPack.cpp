@@ -1,7 +1,6 @@
 #include "Commands.h"
 
 #include "store/DbfFile.h"
-#include "store/StoreError.h"
 
 using norvix::store::DbfFile;
 
@@ -12,11 +11,7 @@ int norvix::cli::runPack(const QStringList& args, Streams io) {
         DbfFile table = DbfFile::open(args.first(), DbfFile::Access::Exclusive);
         table.pack();
         return 0;
-    } catch (const norvix::store::StoreError& error) {
-        io.err << error.message() << '\n';
     } catch (const std::exception& error) {
-        io.err << QString::fromUtf8(error.what()) << '\n';
+        return failure(io, error);
     }
-    io.err.flush();
-    return 1;
 }

@@ -2,7 +2,6 @@
 
 #include "platform/DateFormat.h"
 #include "store/Query.h"
-#include "store/StoreError.h"
 
 #include <QList>
 #include <QRegularExpression>
@@ -11,7 +10,6 @@
 
 using norvix::store::ParameterValue;
 using norvix::store::Query;
-using norvix::store::StoreError;
 
 namespace {
 
@@ -179,11 +177,7 @@ int norvix::cli::runSql(const QStringList& args, Streams io) {
             return 1;
         }
         return 0;
-    } catch (const StoreError& error) {
-        io.err << error.message() << '\n';
     } catch (const std::exception& error) {
-        io.err << QString::fromUtf8(error.what()) << '\n';
+        return failure(io, error);
     }
-    io.err.flush();
-    return 1;
 }

@@ -3,6 +3,8 @@
 #include <QStringList>
 #include <QTextStream>
 
+#include <exception>
+
 // The commands of norvix-cli. Each takes the arguments after its name and returns the exit
 // code: 0 success, 1 an error of the engine or of a file (its message on standard error),
 // 2 a wrong command line (with a usage line).
@@ -23,5 +25,8 @@ int runVerify(const QStringList& args, Streams io);
 
 // Prints "usage: norvix-cli USAGE" to standard error and gives 2.
 int usageError(Streams io, const QString& usage);
+
+// Prints the failure's own message (the engine's as it words it) to standard error and gives 1.
+int failure(Streams io, const std::exception& error);
 
 } // namespace norvix::cli

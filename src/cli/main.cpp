@@ -1,5 +1,7 @@
 #include "Commands.h"
 
+#include "store/StoreError.h"
+
 #include <QCoreApplication>
 
 #include <cstdio>
@@ -24,6 +26,12 @@ constexpr Command commands[] = {
 int norvix::cli::usageError(Streams io, const QString& usage) {
     io.err << "usage: norvix-cli " << usage << Qt::endl;
     return 2;
+}
+
+int norvix::cli::failure(Streams io, const std::exception& error) {
+    const auto* engine = dynamic_cast<const norvix::store::StoreError*>(&error);
+    io.err << (engine != nullptr ? engine->message() : QString::fromUtf8(error.what())) << Qt::endl;
+    return 1;
 }
 
 int main(int argc, char** argv) {
