@@ -358,6 +358,15 @@ QString TEvidente::PersonTablePath() {
     return norvix::store::persontable::path(Form1->DataFolder);
 }
 
+namespace {
+
+// The table as every statement names it: its path in double quotes, a quote in it doubled.
+QString quotedTable() {
+    return norvix::store::persontable::quotedPath(TEvidente::PersonTablePath());
+}
+
+} // namespace
+
 void TEvidente::OpenRegister() {
     FilterBusy = 1;
     Localit->clear();
@@ -370,7 +379,7 @@ void TEvidente::OpenRegister() {
     Ox->close();
     Ox->clearLines();
     Ox->addLine(QStringLiteral("SELECT *"));
-    Ox->addLine(QStringLiteral("FROM \"%1\"").arg(PersonTablePath()));
+    Ox->addLine(QStringLiteral("FROM ") + quotedTable());
     Ox->addLine(QStringLiteral("ORDER BY NUMEP"));
     Ox->open();
     letMessagesRun();
@@ -530,7 +539,7 @@ void TEvidente::BitBtn1Click() {
     const QString id = Form1->NextCounterValue(QStringLiteral("IDOM"));
 
     Sx->clearLines();
-    Sx->addLine(QStringLiteral("INSERT INTO \"%1\"").arg(PersonTablePath()));
+    Sx->addLine(QStringLiteral("INSERT INTO ") + quotedTable());
     Sx->addLine(QStringLiteral(
         "(IDOM, NUMEP, TATA, MAMA, ADRESA, LOCALIT, CNP, SEX, DATAN, DECEDAT, DATAD, OBS)"));
     Sx->addLine(QStringLiteral("VALUES (:IDOM, :NUMEP, :TATA, :MAMA, :ADRESA, :LOCALIT, :CNP, "
@@ -579,7 +588,7 @@ void TEvidente::LbSpeedButton1Click() {
         return;
 
     Sx->clearLines();
-    Sx->addLine(QStringLiteral("UPDATE \"%1\"").arg(PersonTablePath()));
+    Sx->addLine(QStringLiteral("UPDATE ") + quotedTable());
     Sx->addLine(QStringLiteral("SET NUMEP=:NUMEP, TATA=:TATA, MAMA=:MAMA, ADRESA=:ADRESA, "
                                "LOCALIT=:LOCALIT, CNP=:CNP, SEX=:SEX, DATAN=:DATAN, "
                                "DECEDAT=:DECEDAT, DATAD=:DATAD, OBS=:OBS"));
@@ -611,7 +620,7 @@ void TEvidente::LbSpeedButton2Click() {
             QStringLiteral("Persoana are un identificator care nu este un numar: \"%1\".").arg(id));
 
     Sx->clearLines();
-    Sx->addLine(QStringLiteral("DELETE FROM \"%1\"").arg(PersonTablePath()));
+    Sx->addLine(QStringLiteral("DELETE FROM ") + quotedTable());
     Sx->addLine(QStringLiteral("WHERE IDOM=%1").arg(number));
 
     // Afterwards the list stands on the row before the deleted one, or after it when it was

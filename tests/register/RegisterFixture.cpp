@@ -15,10 +15,10 @@
 using norvix::store::ParameterValue;
 using norvix::store::Query;
 
-RegisterFixture::RegisterFixture() {
+RegisterFixture::RegisterFixture(const QString& dataFolder) {
     Form1 = new TForm1;
     Form1->ProgramFolder = folder_.path();
-    Form1->DataFolder = folder_.dataFolder();
+    Form1->DataFolder = folder_.file(dataFolder);
     QDir().mkpath(Form1->DataFolder);
     Form1->CreatePersonTable();
     Erori = new TErori;

@@ -23,7 +23,8 @@ public:
         QString remarks = {};
     };
 
-    RegisterFixture();
+    // `dataFolder`, relative to the program folder, defaults to the program's Data.
+    explicit RegisterFixture(const QString& dataFolder = QStringLiteral("Data"));
     ~RegisterFixture();
 
     void addPerson(const Person& person);

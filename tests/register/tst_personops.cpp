@@ -255,6 +255,19 @@ private slots:
         QVERIFY(storedRows(fixture->tablePath()).isEmpty());
     }
 
+    void aQuoteInTheFolderNameStaysInThePath() {
+        fixture.reset(); // the windows are program-wide: one fixture at a time
+        fixture = std::make_unique<RegisterFixture>(QStringLiteral("Date \"vechi\"/Data"));
+        fixture->withRegisterOpen([] {
+            add({QStringLiteral("POPESCU ION"), QStringLiteral("VALEA")});
+            QCOMPARE(Evidente->TotalPers->text(), QStringLiteral("1"));
+            answerMessage(QStringLiteral("DA"));
+            QTest::mouseClick(Evidente->LbSpeedButton2, Qt::LeftButton);
+            QCOMPARE(Evidente->TotalPers->text(), QStringLiteral("0"));
+        });
+        QVERIFY(storedRows(fixture->tablePath()).isEmpty());
+    }
+
     void anEmptyListRefusesModifyAndDelete() {
         fixture->withRegisterOpen([] {
             QTest::mouseClick(Evidente->LbSpeedButton1, Qt::LeftButton);
