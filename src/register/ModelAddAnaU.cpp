@@ -386,6 +386,8 @@ void TAddOm::CNPChange() {
 void TAddOm::EnterTab(int& Key) {
     if (Key != norvix::keys::enter)
         return;
+    // As after Tab: the style then marks the focused control, also a list or a check box.
+    setAttribute(Qt::WA_KeyboardFocusChange);
     focusNextChild();
     Key = 0;
 }
