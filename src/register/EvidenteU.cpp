@@ -6,6 +6,7 @@
 #include "platform/DateFormat.h"
 #include "platform/widgets/Application.h"
 #include "platform/widgets/DataGrid.h"
+#include "platform/widgets/EntryValidator.h"
 #include "platform/widgets/FlatSpeedButton.h"
 #include "platform/widgets/GradientPanel.h"
 #include "register/CNPEdit.h"
@@ -236,6 +237,8 @@ void TEvidente::buildSelectionPanel(QWidget* panel) {
     Nume = new QLineEdit(panel);
     Nume->setObjectName(QStringLiteral("Nume"));
     Nume->setMaxLength(60);
+    // Names are typed in capitals, as the person form stores them.
+    Nume->setValidator(new EntryValidator(true, Nume));
     Localit = dropDownList("Localit", {anyItem}, panel);
     Sex = dropDownList("Sex", {anyItem, QStringLiteral("barbatesc"), QStringLiteral("femeiesc")},
                        panel);
@@ -275,17 +278,7 @@ void TEvidente::buildSelectionPanel(QWidget* panel) {
     const auto filter = [this] {
         reportingErrors([this] { Filtreaza(); });
     };
-    connect(Nume, &QLineEdit::textChanged, this, [this, filter](const QString& text) {
-        // Names are typed in capitals.
-        const QString upper = text.toUpper();
-        if (upper != text) {
-            const int cursor = Nume->cursorPosition();
-            Nume->setText(upper);
-            Nume->setCursorPosition(cursor);
-            return;
-        }
-        filter();
-    });
+    connect(Nume, &QLineEdit::textChanged, this, filter);
     for (QComboBox* box : {Localit, Sex, DecedatC})
         connect(box, &QComboBox::currentIndexChanged, this, filter);
     connect(DataNCombo, &QCheckBox::clicked, this, filter);

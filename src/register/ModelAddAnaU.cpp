@@ -5,6 +5,7 @@
 #include "app/Windows.h"
 #include "platform/CodePage.h"
 #include "platform/DateFormat.h"
+#include "platform/widgets/EntryValidator.h"
 #include "platform/widgets/FlatSpeedButton.h"
 #include "platform/widgets/GradientPanel.h"
 #include "platform/widgets/KeyCodes.h"
@@ -23,44 +24,10 @@
 #include <QScreen>
 #include <QStyle>
 #include <QVBoxLayout>
-#include <QValidator>
 
 namespace persontable = norvix::store::persontable;
 
 namespace {
-
-bool isLineBreak(QChar c) {
-    return c == QLatin1Char('\n') || c == QLatin1Char('\r') || c == QChar::ParagraphSeparator ||
-           c == QChar::LineSeparator;
-}
-
-// Refuses what the table's code page cannot hold and, where asked, turns letters into
-// capitals as they are typed. A capital the code page lacks (µ has none) keeps the letter.
-// A line break pasted into a one-line field becomes a blank.
-class EntryValidator : public QValidator {
-public:
-    EntryValidator(bool capitals, QObject* parent)
-        : QValidator(parent)
-        , capitals_(capitals) {}
-
-    State validate(QString& input, int&) const override {
-        for (QChar& c : input) {
-            if (isLineBreak(c))
-                c = QLatin1Char(' ');
-            if (!norvix::codepage::canEncode(c))
-                return Invalid;
-            if (capitals_) {
-                const QChar upper = c.toUpper();
-                if (norvix::codepage::canEncode(upper))
-                    c = upper;
-            }
-        }
-        return Acceptable;
-    }
-
-private:
-    bool capitals_;
-};
 
 // The remarks memo. Its lines are stored joined without separators, so the limit counts the
 // characters of all lines, not the line breaks; what would not fit, or what the code page
