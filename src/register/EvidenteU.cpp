@@ -601,7 +601,7 @@ void TEvidente::LbSpeedButton2Click() {
         Form1->ShowProblem(QStringLiteral("Nu aveti ce sterge!"), SMDBGrid3);
         return;
     }
-    if (Mesaj(QStringLiteral("&Sterge persoana"),
+    if (Mesaj(QStringLiteral("Sterge persoana"),
               QStringLiteral("Doriti sa stergem pe %1?").arg(Ox->text(QStringLiteral("NUMEP"))),
               TErori::mbYes | TErori::mbNo, TErori::mtConfirmation) != TErori::mrYes)
         return;

@@ -255,6 +255,34 @@ private slots:
         QVERIFY(storedRows(fixture->tablePath()).isEmpty());
     }
 
+    void deleteAsksByName() {
+        fixture->addPerson({7,
+                            QStringLiteral("POPESCU ION"),
+                            QStringLiteral("VALEA"),
+                            QStringLiteral("B"),
+                            QDate(1980, 1, 1),
+                            {}});
+        fixture->withRegisterOpen([] {
+            QString caption, heading, text;
+            QStringList buttons;
+            RegisterFixture::whenModal(Erori, [&] {
+                caption = Erori->windowTitle();
+                heading = Erori->Label1->text();
+                text = Erori->Label2->text();
+                for (QAbstractButton* button : {Erori->BE1, Erori->BE2, Erori->BE3, Erori->BE4})
+                    if (button->isVisible())
+                        buttons << button->text();
+                QTest::mouseClick(Erori->BE2, Qt::LeftButton);
+            });
+            QTest::mouseClick(Evidente->LbSpeedButton2, Qt::LeftButton);
+            QCOMPARE(caption, QStringLiteral("Confirmare"));
+            QCOMPARE(heading, QStringLiteral("Sterge persoana"));
+            QCOMPARE(text, QStringLiteral("Doriti sa stergem pe POPESCU ION?"));
+            QCOMPARE(buttons, (QStringList{"DA", "NU"}));
+            QCOMPARE(Evidente->TotalPers->text(), QStringLiteral("1"));
+        });
+    }
+
     void aQuoteInTheFolderNameStaysInThePath() {
         fixture.reset(); // the windows are program-wide: one fixture at a time
         fixture = std::make_unique<RegisterFixture>(QStringLiteral("Date \"vechi\"/Data"));
