@@ -422,7 +422,15 @@ PredicateTerm compareTerm(const FieldDescriptor& field, sql::Op op, const Parame
     case FieldType::Numeric:
     case FieldType::Float: {
         term.kind = PredicateTerm::Kind::Number;
+        // NaN compares neither less nor greater than a stored number, so it would pass as
+        // equal to every one of them: an UPDATE or DELETE would reach the whole table.
+        const auto notANumber = [&](const QString& shown) {
+            return fail(QStringLiteral("valoarea '%1' nu este un numar pentru coloana %2")
+                            .arg(shown, field.name));
+        };
         if (value.kind == ParameterValue::Kind::Number) {
+            if (std::isnan(value.number))
+                return notANumber(QString::number(value.number));
             term.number = value.number;
             return term;
         }
@@ -436,10 +444,9 @@ PredicateTerm compareTerm(const FieldDescriptor& field, sql::Op op, const Parame
             }
             bool ok = false;
             term.number = text.toDouble(&ok);
-            if (ok)
+            if (ok && !std::isnan(term.number))
                 return term;
-            return fail(QStringLiteral("valoarea '%1' nu este un numar pentru coloana %2")
-                            .arg(value.text, field.name));
+            return notANumber(value.text);
         }
         return fail(
             QStringLiteral("coloana numerica %1 nu se poate compara cu o data").arg(field.name));

@@ -247,6 +247,8 @@ void TestQuery::unparsableFilterKeepsRowsAndFilter_data() {
                                             << "2007-01-20";
     QTest::newRow("number that is none") << "(IDOM='UNU')"
                                          << "UNU";
+    QTest::newRow("not-a-number text") << "(IDOM='nan')"
+                                       << "nan";
     QTest::newRow("doubled operator") << "(NUMEP=='A')"
                                       << "caracterul 8";
     QTest::newRow("OR") << "(SEX='F') OR (SEX='B')"

@@ -7,6 +7,8 @@
 #include <QFile>
 #include <QtTest>
 
+#include <cmath>
+
 using norvix::store::DbfFile;
 using norvix::store::FieldType;
 using norvix::store::ParameterValue;
@@ -185,6 +187,15 @@ void TestQueryStatements::parametersOfEveryType() {
     QVERIFY(!q.date("DATAD").isValid());
     QCOMPARE(q.text("DECEDAT"), QStringLiteral("NU"));
 
+    // A number parameter that is no number addresses no row rather than every row.
+    Query none;
+    none.addLine(QStringLiteral("DELETE FROM \"%1\" WHERE IDOM=:ID").arg(table.path()));
+    none.bindParameter("ID", ParameterValue::fromNumber(std::nan("")));
+    QVERIFY_THROWS_EXCEPTION(StoreError, none.execute());
+    q.close();
+    q.open();
+    QCOMPARE(q.count(), 1);
+
     // A date parameter addresses a date column.
     Query d;
     d.addLine(QStringLiteral("DELETE FROM \"%1\" WHERE DATAN=:D").arg(table.path()));
@@ -281,6 +292,9 @@ void TestQueryStatements::errors_data() {
                                    << QStringList{"Nu.dbf", "nu exista"};
     QTest::newRow("text to a number column")
         << QStringList{"UPDATE \"<P>\" SET IDOM='UNU' WHERE IDOM=7"} << QStringList{"UNU", "IDOM"};
+    QTest::newRow("not-a-number text in where")
+        << QStringList{"UPDATE \"<P>\" SET NUMEP='X' WHERE IDOM='NaN'"}
+        << QStringList{"NaN", "IDOM", "nu este un numar"};
     QTest::newRow("select is opened, not executed")
         << QStringList{"SELECT * FROM \"<P>\""} << QStringList{"SELECT"};
 }
