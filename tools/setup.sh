@@ -5,7 +5,7 @@ set -euo pipefail
 packages=(
   g++ cmake make pkg-config clang-format
   qt6-base-dev libgl-dev zlib1g-dev libsodium-dev libsqlite3-dev
-  xvfb xauth fonts-dejavu-core
+  fonts-dejavu-core
   python3 python3-dbfread python3-dbf
 )
 
