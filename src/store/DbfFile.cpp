@@ -542,6 +542,23 @@ void DbfFile::markDeleted(std::uint32_t recordNumber) {
     s.file.syncData();
 }
 
+void DbfFile::changeRecords(const QList<std::uint32_t>& recordNumbers,
+                            const std::function<void(char* record)>& change) {
+    State& s = *state_;
+    if (recordNumbers.isEmpty())
+        return;
+    QByteArray record(s.recordLength, Qt::Uninitialized);
+    for (std::uint32_t number : recordNumbers) {
+        s.checkRecordNumber(number);
+        if (s.file.readAt(s.recordOffset(number), record.data(), s.recordLength) != s.recordLength)
+            damaged(s.path, QStringLiteral("fisierul s-a scurtat in timpul citirii"));
+        change(record.data());
+        s.file.writeAt(s.recordOffset(number), record.constData(), s.recordLength);
+    }
+    s.writeDateAndCount(s.recordCount);
+    s.file.syncData();
+}
+
 void DbfFile::pack() {
     State& s = *state_;
     if (s.access != Access::Exclusive)

@@ -74,6 +74,10 @@ public:
     void appendRecords(QByteArrayView records);
     void rewriteRecord(std::uint32_t recordNumber, const QByteArray& record);
     void markDeleted(std::uint32_t recordNumber);
+    // Lets `change` alter each of the records in place, then syncs once: a statement that
+    // reaches many rows waits for the disk once, not once a row.
+    void changeRecords(const QList<std::uint32_t>& recordNumbers,
+                       const std::function<void(char* record)>& change);
 
     // Writes the live records to a new file beside this one, syncs it, and renames it over
     // this one, so that a crash at any moment leaves one whole table. Needs Exclusive access;

@@ -149,18 +149,17 @@ void execute(const sql::Statement& s, const Parameters& parameters) {
         if (bytes[0] != '*' && predicate.matches(bytes))
             matched.append(number);
     });
-    for (std::uint32_t number : matched) {
-        if (s.kind == sql::Statement::Kind::Delete) {
-            file.markDeleted(number);
-            continue;
+    const bool deleting = s.kind == sql::Statement::Kind::Delete;
+    file.changeRecords(matched, [&](char* record) {
+        if (deleting) {
+            record[0] = '*';
+            return;
         }
-        QByteArray record = file.readRecord(number);
         for (int index : assigned) {
             const FieldDescriptor& f = file.fields()[index];
-            std::memcpy(record.data() + f.offset, values.constData() + f.offset, size_t(f.length));
+            std::memcpy(record + f.offset, values.constData() + f.offset, size_t(f.length));
         }
-        file.rewriteRecord(number, record);
-    }
+    });
 }
 
 } // namespace norvix::store::statement

@@ -122,6 +122,11 @@ void TestQueryStatements::statements_data() {
         << QStringList{"UPDATE \"<P>\" SET LOCALIT='X' WHERE NUMEP='POP*'"} << base;
     QTest::newRow("delete") << QStringList{"DELETE FROM \"<P>\"\nWHERE IDOM=7"}
                             << QStringLiteral("10 POPA MARIA BRAŞOV 15.06.1990 10.03.2020");
+    QTest::newRow("update of several rows")
+        << QStringList{"UPDATE \"<P>\" SET LOCALIT='Z', DATAN=NULL WHERE IDOM>0"}
+        << QStringLiteral("7 POPESCU ION Z  ;10 POPA MARIA Z  10.03.2020");
+    QTest::newRow("delete of several rows")
+        << QStringList{"DELETE FROM \"<P>\" WHERE IDOM<>0"} << QString();
     QTest::newRow("delete of no row") << QStringList{"DELETE FROM \"<P>\" WHERE IDOM=999"} << base;
     QTest::newRow("keywords in any case, table named in other case")
         << QStringList{"delete from \"<P>\" where idom = 7",
