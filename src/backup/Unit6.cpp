@@ -23,6 +23,8 @@
 #include <QScreen>
 #include <QStatusBar>
 
+#include <optional>
+
 using namespace norvix::backup;
 
 namespace {
@@ -161,12 +163,14 @@ void TForm21::BitBtn1Click() {
     if (chosen.isEmpty())
         return;
     const QString archive = QFileInfo(chosen).absoluteFilePath();
+    std::optional<PreviousArchive> previous;
     if (QFileInfo::exists(archive) || QFileInfo(archive).isSymLink()) {
         if (Mesaj(QStringLiteral("Atentionare"),
                   QStringLiteral("Vreti sa inlocuiti salvarea %1?").arg(native(archive)),
                   TErori::mbYes | TErori::mbNo, TErori::mtWarning) != TErori::mrYes)
             return;
-        if (!QFile::remove(archive)) {
+        previous.emplace(archive);
+        if (!previous->isAside()) {
             Mesaj(QStringLiteral("Salvare"),
                   QStringLiteral("Fisierul %1 nu poate fi sters?").arg(native(archive)),
                   TErori::mbOK, TErori::mtError);
@@ -216,6 +220,8 @@ void TForm21::BitBtn1Click() {
         norvix::Application::reportCurrentException();
         return;
     }
+    if (outcome == SaveOutcome::Saved && previous)
+        previous->replaced();
     switch (outcome) {
     case SaveOutcome::Saved:
         Mesaj(QStringLiteral("Informatie"), QStringLiteral("Salvare incheiata cu succes !"),

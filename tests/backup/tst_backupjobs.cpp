@@ -66,6 +66,8 @@ private slots:
     void failedSaveCleansUp();
     void barPositions_data();
     void barPositions();
+    void previousArchive_data();
+    void previousArchive();
 
     void restoreReplacesFiles();
     void restoreOfMissingArchive();
@@ -265,6 +267,63 @@ void TestBackupJobs::failedSaveCleansUp() {
     QVERIFY(!QFileInfo::exists(staged));
     QCOMPARE(QDir(target.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
              QStringList());
+}
+
+void TestBackupJobs::previousArchive_data() {
+    QTest::addColumn<QString>("standing"); // what stands at the archive's name
+    QTest::addColumn<bool>("nameBesideTaken");
+    QTest::addColumn<bool>("replaced");
+    QTest::addColumn<bool>("aside");
+    QTest::addColumn<QByteArray>("after"); // the archive's bytes afterwards
+
+    QTest::newRow("save failed: put back") << "file" << false << false << true << QByteArray("old");
+    QTest::newRow("save done: deleted") << "file" << false << true << true << QByteArray("new");
+    QTest::newRow("name beside taken, save failed")
+        << "file" << true << false << true << QByteArray("old");
+    QTest::newRow("name beside taken, save done")
+        << "file" << true << true << true << QByteArray("new");
+    QTest::newRow("a folder cannot be set aside")
+        << "folder" << false << false << false << QByteArray();
+}
+
+void TestBackupJobs::previousArchive() {
+    QFETCH(QString, standing);
+    QFETCH(bool, nameBesideTaken);
+    QFETCH(bool, replaced);
+    QFETCH(bool, aside);
+    QFETCH(QByteArray, after);
+    QTemporaryDir target;
+    const QString archive = target.filePath("Norvix.nvx");
+    if (standing == "folder") {
+        QVERIFY(QDir().mkpath(archive));
+        writeFile(archive + "/inside", "x");
+    } else {
+        writeFile(archive, "old");
+    }
+    if (nameBesideTaken)
+        writeFile(archive + ".vechi", "someone else's");
+    const QMap<QString, QByteArray> before = snapshot(target.path());
+    {
+        PreviousArchive previous(archive);
+        QCOMPARE(previous.isAside(), aside);
+        if (aside)
+            QVERIFY(!QFileInfo::exists(archive));
+        else
+            QCOMPARE(snapshot(target.path()), before);
+        if (replaced) {
+            writeFile(archive, "new");
+            previous.replaced();
+        }
+    }
+    if (standing == "folder") {
+        QCOMPARE(snapshot(target.path()), before);
+        QCOMPARE(readFile(archive + "/inside"), QByteArray("x"));
+        return;
+    }
+    QMap<QString, QByteArray> expected{{"Norvix.nvx", after}};
+    if (nameBesideTaken)
+        expected.insert("Norvix.nvx.vechi", "someone else's");
+    QCOMPARE(snapshot(target.path()), expected);
 }
 
 void TestBackupJobs::barPositions_data() {

@@ -151,6 +151,7 @@ private slots:
     void saveOverExistingArchive_data();
     void saveOverExistingArchive();
     void saveOldArchiveNotDeletable();
+    void failedSaveKeepsTheOldArchive();
     void saveWithoutData();
     void saveFailureGoesToErrorReport();
 
@@ -352,6 +353,8 @@ void TestBackupWindow::saveOverExistingArchive() {
         QCOMPARE(script.seen.size(), 2);
         QCOMPARE(script.seen[1].text, QString("Salvare incheiata cu succes !"));
         QCOMPARE(archiveContents(archive).keys(), QStringList({"Norvix.ini", "Om.dbf"}));
+        // The old archive, kept aside until then, is gone.
+        QCOMPARE(snapshot(archives_->path()).keys(), QStringList({"Norvix.nvx"}));
     } else {
         QCOMPARE(script.seen.size(), 1);
         QCOMPARE(readFile(archive), QByteArray("old archive"));
@@ -373,6 +376,21 @@ void TestBackupWindow::saveOldArchiveNotDeletable() {
     QCOMPARE(script.seen[1].text, "Fisierul " + archive + " nu poate fi sters?");
     QVERIFY(script.seen[1].windowVisible);
     QCOMPARE(readFile(archive + "/inside"), QByteArray("x"));
+}
+
+void TestBackupWindow::failedSaveKeepsTheOldArchive() {
+    writeFile(data_ + "/Om.dbf", "");
+    const QString archive = archives_->filePath("Norvix.nvx");
+    writeFile(archive, "old archive");
+    dialogs::queueAnswer(archive);
+    ModalScript script({"BE1"});
+    clickInWindow("BE1");
+
+    QCOMPARE(script.seen.size(), 2);
+    QCOMPARE(script.seen[0].heading, QString("Atentionare"));
+    QCOMPARE(script.seen[1].text, QString("Nu pot scrie pe harddisk!!"));
+    QCOMPARE(snapshot(archives_->path()),
+             (QMap<QString, QByteArray>{{"Norvix.nvx", "old archive"}}));
 }
 
 void TestBackupWindow::saveWithoutData() {

@@ -248,6 +248,35 @@ QString makeStagingCopy(const QString& source, const QString& root, const Progre
     return staging;
 }
 
+PreviousArchive::PreviousArchive(const QString& path)
+    : path_(path) {
+    const QFileInfo info(path);
+    if (info.isDir() && !info.isSymLink())
+        return;
+    constexpr int names = 100;
+    for (int n = 0; n < names; ++n) {
+        const QString aside =
+            path + (n == 0 ? QStringLiteral(".vechi") : QStringLiteral(".vechi%1").arg(n));
+        // Never over an existing file: rename refuses a name that is taken.
+        if (QFile::rename(path, aside)) {
+            aside_ = aside;
+            return;
+        }
+        if (!QFileInfo::exists(aside) && !QFileInfo(aside).isSymLink())
+            return; // the name was free, so the file itself cannot be moved
+    }
+}
+
+PreviousArchive::~PreviousArchive() {
+    if (isAside())
+        QFile::rename(aside_, path_);
+}
+
+void PreviousArchive::replaced() {
+    if (isAside() && QFile::remove(aside_))
+        aside_.clear();
+}
+
 SaveOutcome saveDataFolder(const QString& dataFolder, const QString& archivePath,
                            const QString& root, const Progress& progress, const SaveSteps& steps) {
     call(steps.preparing);

@@ -35,6 +35,28 @@ QString chooseStagingFolder(const QString& root, const FolderDeleter& deleteFold
 QString makeStagingCopy(const QString& source, const QString& root, const Progress& progress = {},
                         const FolderDeleter& deleteFolder = delDir);
 
+// An archive that a save is about to replace, moved aside under a free name beside it: it is
+// kept until the new archive is complete, and put back when the object goes unless replaced()
+// was called, so that a save that fails never costs the clerk the previous backup.
+class PreviousArchive {
+public:
+    explicit PreviousArchive(const QString& path);
+    ~PreviousArchive();
+    PreviousArchive(const PreviousArchive&) = delete;
+    PreviousArchive& operator=(const PreviousArchive&) = delete;
+
+    // False when it could not be moved, which is when it could not be deleted either (a folder
+    // stands at the path, or its folder forbids it); it then stays where it was.
+    bool isAside() const { return !aside_.isEmpty(); }
+
+    // The new archive stands at the path: the previous one is deleted.
+    void replaced();
+
+private:
+    QString path_;
+    QString aside_;
+};
+
 // Points where the window changes what it shows. Every member may be empty.
 struct SaveSteps {
     std::function<void()> preparing;              // before the staging copy
