@@ -1,5 +1,6 @@
 #include "SettingsFile.h"
 
+#include "DbfIo.h"
 #include "StoreError.h"
 #include "platform/CodePage.h"
 #include "platform/FileNames.h"
@@ -107,6 +108,14 @@ void store(const QString& path, const Lines& content) {
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
         throw StoreError(
             QStringLiteral("Nu pot scrie fisierul %1: %2").arg(shown(path), file.errorString()));
+    // The rename must reach the disk before the caller writes the row that uses the counter:
+    // a counter lost in a crash would hand that identifier out again.
+    try {
+        detail::OsFile::syncFolderOf(path);
+    } catch (const StoreError&) {
+        throw StoreError(QStringLiteral("Nu pot scrie fisierul %1: %2")
+                             .arg(shown(path), detail::lastErrorText()));
+    }
 }
 
 // The line of `key` in `section`, and the line after the section's last entry.
