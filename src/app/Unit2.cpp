@@ -1,6 +1,7 @@
 #include "Unit2.h"
 
 #include "app/Pictures.h"
+#include "app/Unit1.h"
 #include "platform/widgets/FlatSpeedButton.h"
 #include "platform/widgets/GradientPanel.h"
 
@@ -41,7 +42,7 @@ TForm2::TForm2(QWidget* parent)
     GradientPanel1->setGeometry(0, 0, clientWidth, clientHeight);
 
     // The loading sequence sets both title labels; they carry the version from the start.
-    const QString version = QStringLiteral("Norvix v.1.01");
+    const QString version = QString::fromLatin1(TForm1::VersionText);
     QFont titleFont = font();
     titleFont.setBold(true);
     titleFont.setPixelSize(34);
