@@ -2,7 +2,6 @@
 
 #include "backup/core/Archive.h"
 #include "backup/core/Backup.h"
-#include "store/StoreError.h"
 
 #include <QDir>
 
@@ -18,16 +17,11 @@ QString native(const QString& path) {
     return QDir::toNativeSeparators(path);
 }
 
-int fail(Streams io, const QString& message) {
-    io.err << message << Qt::endl;
-    return 1;
-}
-
 // The private staging root, or empty after telling why not.
 QString root(Streams io) {
     const QString folder = stagingRoot();
     if (folder.isEmpty())
-        fail(io, QStringLiteral("Nu pot crea folderul de lucru privat din folderul cache."));
+        failure(io, QStringLiteral("Nu pot crea folderul de lucru privat din folderul cache."));
     return folder;
 }
 
@@ -43,23 +37,16 @@ int runBackup(const QStringList& args, Streams io) {
     const QString staging = root(io);
     if (staging.isEmpty())
         return 1;
-    try {
-        switch (saveDataFolder(args[0], args[1], staging)) {
-        case SaveOutcome::Saved:
-            return 0;
-        case SaveOutcome::NoStagingCopy:
-            return fail(io, QStringLiteral("Nu pot copia folderul %1: nu are fisiere cu date, un "
-                                           "fisier nu poate fi deschis sau nu e loc pe disc.")
-                                .arg(native(args[0])));
-        case SaveOutcome::NothingListed:
-            return fail(
-                io,
-                QStringLiteral("Copia folderului %1 nu are fisiere cu date.").arg(native(args[0])));
-        }
-    } catch (const ArchiveError& error) {
-        return fail(io, error.message());
-    } catch (const store::StoreError& error) {
-        return fail(io, error.message());
+    switch (saveDataFolder(args[0], args[1], staging)) {
+    case SaveOutcome::Saved:
+        return 0;
+    case SaveOutcome::NoStagingCopy:
+        return failure(io, QStringLiteral("Nu pot copia folderul %1: nu are fisiere cu date, un "
+                                          "fisier nu poate fi deschis sau nu e loc pe disc.")
+                               .arg(native(args[0])));
+    case SaveOutcome::NothingListed:
+        return failure(
+            io, QStringLiteral("Copia folderului %1 nu are fisiere cu date.").arg(native(args[0])));
     }
     return 1;
 }
@@ -70,17 +57,18 @@ int runRestore(const QStringList& args, Streams io) {
     const QString staging = root(io);
     if (staging.isEmpty())
         return 1;
-    QString failure;
-    switch (restoreDataFolder(args[0], args[1], staging, {}, {}, &failure)) {
+    QString reason;
+    switch (restoreDataFolder(args[0], args[1], staging, {}, {}, &reason)) {
     case RestoreOutcome::Restored:
         return 0;
     case RestoreOutcome::ArchiveMissing:
-        return fail(io, QStringLiteral("Salvarea %1 nu exista !").arg(native(args[0])));
+        return failure(io, QStringLiteral("Salvarea %1 nu exista !").arg(native(args[0])));
     case RestoreOutcome::NoStagingFolder:
-        return fail(io, QStringLiteral("Nu pot scrie pe harddisk!"));
+        return failure(io, QStringLiteral("Nu pot scrie pe harddisk!"));
     case RestoreOutcome::Failed:
-        failure[0] = failure[0].toUpper();
-        return fail(io, QStringLiteral("Restaurare esuata! %1").arg(failure));
+        if (!reason.isEmpty())
+            reason[0] = reason[0].toUpper();
+        return failure(io, QStringLiteral("Restaurare esuata! %1").arg(reason));
     }
     return 1;
 }
@@ -88,18 +76,15 @@ int runRestore(const QStringList& args, Streams io) {
 int runVerify(const QStringList& args, Streams io) {
     if (args.size() != 1 || isOption(args[0]))
         return usageError(io, QStringLiteral("verify ARCHIVE"));
-    try {
-        ArchiveReader reader(args[0]);
-        while (const std::optional<ArchiveEntry> entry = reader.next()) {
-            reader.extract(nullptr);
-            io.out << entry->name << '\t' << entry->size << '\n';
-        }
-        io.out.flush();
-        return 0;
-    } catch (const ArchiveError& error) {
-        io.out.flush();
-        return fail(io, error.message());
+    // An entry is listed once it has been read whole; a damaged one ends the listing with the
+    // error, which main() reports after the entries listed so far.
+    ArchiveReader reader(args[0]);
+    while (const std::optional<ArchiveEntry> entry = reader.next()) {
+        reader.extract(nullptr);
+        io.out << entry->name << '\t' << entry->size << '\n';
     }
+    io.out.flush();
+    return 0;
 }
 
 } // namespace norvix::cli

@@ -7,11 +7,7 @@ using norvix::store::DbfFile;
 int norvix::cli::runPack(const QStringList& args, Streams io) {
     if (args.size() != 1 || args.first().startsWith(QLatin1String("--")))
         return usageError(io, QStringLiteral("pack TABLEFILE"));
-    try {
-        DbfFile table = DbfFile::open(args.first(), DbfFile::Access::Exclusive);
-        table.pack();
-        return 0;
-    } catch (const std::exception& error) {
-        return failure(io, error);
-    }
+    DbfFile table = DbfFile::open(args.first(), DbfFile::Access::Exclusive);
+    table.pack();
+    return 0;
 }

@@ -131,8 +131,7 @@ void wipe(std::optional<QString>& text) {
 }
 
 int fail(Streams io, const QString& message) {
-    io.err << "norvix-cli password: " << message << Qt::endl;
-    return 1;
+    return norvix::cli::failure(io, QStringLiteral("norvix-cli password: ") + message);
 }
 
 int setPassword(Streams io) {

@@ -152,32 +152,26 @@ int norvix::cli::runSql(const QStringList& args, Streams io) {
         return usageError(io, usage);
     }
 
-    try {
-        Query query;
-        for (const QString& line : std::as_const(command.lines))
-            query.addLine(line);
-        for (const auto& [name, value] : std::as_const(command.parameters))
-            query.bindParameter(name, value);
-        if (!select) {
-            query.execute();
-            return 0;
-        }
-        query.open();
-        if (command.hasFilter) {
-            query.setFilterText(command.filter);
-            query.setFiltered(true);
-        }
-        if (command.count)
-            io.out << query.count() << '\n';
-        else
-            printRows(query, io.out);
-        io.out.flush();
-        if (io.out.status() != QTextStream::Ok) {
-            io.err << "norvix-cli sql: the output could not be written\n";
-            return 1;
-        }
+    Query query;
+    for (const QString& line : std::as_const(command.lines))
+        query.addLine(line);
+    for (const auto& [name, value] : std::as_const(command.parameters))
+        query.bindParameter(name, value);
+    if (!select) {
+        query.execute();
         return 0;
-    } catch (const std::exception& error) {
-        return failure(io, error);
     }
+    query.open();
+    if (command.hasFilter) {
+        query.setFilterText(command.filter);
+        query.setFiltered(true);
+    }
+    if (command.count)
+        io.out << query.count() << '\n';
+    else
+        printRows(query, io.out);
+    io.out.flush();
+    if (io.out.status() != QTextStream::Ok)
+        return failure(io, QStringLiteral("norvix-cli sql: the output could not be written"));
+    return 0;
 }

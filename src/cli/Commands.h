@@ -26,7 +26,11 @@ int runVerify(const QStringList& args, Streams io);
 // Prints "usage: norvix-cli USAGE" to standard error and gives 2.
 int usageError(Streams io, const QString& usage);
 
-// Prints the failure's own message (the engine's as it words it) to standard error and gives 1.
+// Prints `message` to standard error, after whatever standard output holds so far, and gives 1.
+int failure(Streams io, const QString& message);
+
+// The same with the failure's own message (the engine's as it words it). main() reports this
+// way whatever a command throws, so a command catches only what it reports otherwise.
 int failure(Streams io, const std::exception& error);
 
 } // namespace norvix::cli

@@ -28,10 +28,15 @@ int norvix::cli::usageError(Streams io, const QString& usage) {
     return 2;
 }
 
+int norvix::cli::failure(Streams io, const QString& message) {
+    io.out.flush();
+    io.err << message << Qt::endl;
+    return 1;
+}
+
 int norvix::cli::failure(Streams io, const std::exception& error) {
     const auto* engine = dynamic_cast<const norvix::store::StoreError*>(&error);
-    io.err << (engine != nullptr ? engine->message() : QString::fromUtf8(error.what())) << Qt::endl;
-    return 1;
+    return failure(io, engine != nullptr ? engine->message() : QString::fromUtf8(error.what()));
 }
 
 int main(int argc, char** argv) {
@@ -45,9 +50,15 @@ int main(int argc, char** argv) {
     QStringList args = application.arguments().mid(1);
     if (!args.isEmpty()) {
         const QString name = args.takeFirst();
-        for (const Command& command : commands)
-            if (name == QLatin1String(command.name))
+        for (const Command& command : commands) {
+            if (name != QLatin1String(command.name))
+                continue;
+            try {
                 return command.run(args, io);
+            } catch (const std::exception& error) {
+                return failure(io, error);
+            }
+        }
     }
     QStringList names;
     for (const Command& command : commands)
