@@ -9,6 +9,12 @@ QStringList CliResult::outLines() const {
     return lines;
 }
 
+QString describe(const CliResult& result) {
+    return QStringLiteral("exit %1, out: %2, err: %3")
+        .arg(result.exitCode)
+        .arg(result.outText(), result.errText());
+}
+
 QString cliPath() {
     return QStringLiteral(NORVIX_BINARY_DIR "/norvix-cli");
 }

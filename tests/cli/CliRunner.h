@@ -24,3 +24,13 @@ CliResult runCli(const QStringList& args, const QByteArray& input = {},
                  const QProcessEnvironment& extra = {});
 
 QString cliPath();
+
+// The exit code and what the program said, for a failed check's message.
+QString describe(const CliResult& result);
+
+// Runs `run` once and checks its exit code, showing what the program said when it differs.
+#define QVERIFY_CLI(run, expectedExit)                                                             \
+    do {                                                                                           \
+        const CliResult result_ = (run);                                                           \
+        QVERIFY2(result_.exitCode == (expectedExit), qPrintable(describe(result_)));               \
+    } while (false)

@@ -7,19 +7,6 @@
 
 using namespace backuptest;
 
-namespace {
-
-QString describe(const CliResult& result) {
-    return QStringLiteral("exit %1, out: %2, err: %3")
-        .arg(result.exitCode)
-        .arg(result.outText(), result.errText());
-}
-
-#define QVERIFY_CLI(result, expectedExit)                                                          \
-    QVERIFY2((result).exitCode == (expectedExit), qPrintable(describe(result)))
-
-} // namespace
-
 class TestCliBackup : public QObject {
     Q_OBJECT
 

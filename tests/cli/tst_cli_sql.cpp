@@ -25,19 +25,6 @@ QStringList sql(const QStringList& args) {
     return QStringList{QStringLiteral("sql")} + args;
 }
 
-QString describe(const CliResult& result) {
-    return QStringLiteral("exit %1, out: %2, err: %3")
-        .arg(result.exitCode)
-        .arg(result.outText(), result.errText());
-}
-
-// Runs `run` once and checks its exit code, showing what the program said when it differs.
-#define QVERIFY_CLI(run, expectedExit)                                                             \
-    do {                                                                                           \
-        const CliResult result_ = (run);                                                           \
-        QVERIFY2(result_.exitCode == (expectedExit), qPrintable(describe(result_)));               \
-    } while (false)
-
 } // namespace
 
 class TestCliSql : public QObject {
