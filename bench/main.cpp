@@ -701,6 +701,10 @@ int main(int argc, char** argv) {
         folder = temporary->path();
     } else if (!QDir().mkpath(folder)) {
         usage(QStringLiteral("cannot create ") + folder);
+    } else if (persontable::exists(folder)) {
+        // The bench writes its own register under the person table's name; a folder that
+        // already holds one may be a real data folder, whose persons it would replace.
+        usage(folder + QStringLiteral(" already holds a person table; give a folder without one"));
     }
 
     QTextStream out(stdout);

@@ -1,0 +1,86 @@
+#include "FileContent.h"
+
+#include <QDir>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+struct BenchRun {
+    int exitCode = -1;
+    QStringList lines;
+    QString err;
+};
+
+BenchRun runBench(const QStringList& args) {
+    QProcess process;
+    process.start(QStringLiteral(NORVIX_BINARY_DIR "/norvix-bench"), args);
+    BenchRun run;
+    if (!process.waitForFinished(300000) || process.exitStatus() != QProcess::NormalExit) {
+        process.kill();
+        process.waitForFinished();
+        return run;
+    }
+    run.exitCode = process.exitCode();
+    run.lines = QString::fromUtf8(process.readAllStandardOutput())
+                    .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    run.err = QString::fromUtf8(process.readAllStandardError());
+    return run;
+}
+
+} // namespace
+
+// norvix-bench on a small register: its lines, and the folder it is given.
+class TestBenchRun : public QObject {
+    Q_OBJECT
+
+private slots:
+    void linesAndOwnFilesOnly() {
+        QTemporaryDir dir;
+        writeFile(dir.filePath(QStringLiteral("notes.txt")), "kept");
+        const BenchRun run =
+            runBench({QStringLiteral("--persons"), QStringLiteral("300"), QStringLiteral("--runs"),
+                      QStringLiteral("1"), QStringLiteral("--folder"), dir.path(),
+                      QStringLiteral("--only"), QStringLiteral("open_listing,pack")});
+        QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+        QStringList names;
+        for (const QString& line : run.lines) {
+            const QStringList fields = line.split(QLatin1Char('\t'));
+            QVERIFY2(fields.size() == (fields[0] == QLatin1String("peak_memory") ? 5 : 4),
+                     qPrintable(line));
+            names << fields[0];
+        }
+        QCOMPARE(names, (QStringList{QStringLiteral("open_listing"), QStringLiteral("pack"),
+                                     QStringLiteral("file_copy"), QStringLiteral("peak_memory")}));
+        // What the bench wrote is gone; what was there before stays.
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
+                 QStringList{QStringLiteral("notes.txt")});
+    }
+
+    // A folder with a person table may be a real data folder: its table is never replaced.
+    void folderWithPersonTableIsRefused_data() {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("as the program opens it") << QStringLiteral("Om.dbf");
+        QTest::newRow("as the program creates it") << QStringLiteral("Om.DBF");
+        QTest::newRow("in capitals") << QStringLiteral("OM.DBF");
+    }
+
+    void folderWithPersonTableIsRefused() {
+        QFETCH(QString, name);
+        QTemporaryDir dir;
+        const QString table = dir.filePath(name);
+        writeFile(table, "the register's persons");
+        const BenchRun run =
+            runBench({QStringLiteral("--persons"), QStringLiteral("10"), QStringLiteral("--runs"),
+                      QStringLiteral("1"), QStringLiteral("--folder"), dir.path()});
+        QCOMPARE(run.exitCode, 2);
+        QVERIFY2(run.err.contains(QLatin1String("person table")), qPrintable(run.err));
+        QVERIFY(run.lines.isEmpty());
+        QCOMPARE(readFile(table), QByteArray("the register's persons"));
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{name});
+    }
+};
+
+QTEST_GUILESS_MAIN(TestBenchRun)
+#include "tst_bench_run.moc"
