@@ -692,6 +692,14 @@ int main(int argc, char** argv) {
         if (!ok || persons < 1 || runs < 1)
             usage(arg + QStringLiteral(": \"") + value + QStringLiteral("\" is not a count"));
     }
+    // A misspelt name would otherwise measure nothing after writing the whole register.
+    for (const QString& name : std::as_const(only)) {
+        const bool known =
+            std::any_of(operations().begin(), operations().end(),
+                        [&](const Operation& operation) { return operation.name == name; });
+        if (!known)
+            usage(QStringLiteral("--only: no operation ") + name);
+    }
 
     std::optional<QTemporaryDir> temporary;
     if (folder.isEmpty()) {

@@ -58,6 +58,32 @@ private slots:
                  QStringList{QStringLiteral("notes.txt")});
     }
 
+    void wrongCommandLine_data() {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<QString>("named");
+        QTest::newRow("unknown operation")
+            << QStringList{QStringLiteral("--only"), QStringLiteral("open_listing,sort")}
+            << QStringLiteral("sort");
+        QTest::newRow("no count") << QStringList{QStringLiteral("--persons"), QStringLiteral("0")}
+                                  << QStringLiteral("--persons");
+        QTest::newRow("unknown option")
+            << QStringList{QStringLiteral("--rows"), QStringLiteral("5")}
+            << QStringLiteral("--rows");
+    }
+
+    // Refused before anything is written.
+    void wrongCommandLine() {
+        QFETCH(QStringList, args);
+        QFETCH(QString, named);
+        QTemporaryDir dir;
+        const BenchRun run = runBench(args + QStringList{QStringLiteral("--folder"), dir.path()});
+        QCOMPARE(run.exitCode, 2);
+        QVERIFY2(run.err.contains(QLatin1String("usage: norvix-bench")), qPrintable(run.err));
+        QVERIFY2(run.err.contains(named), qPrintable(run.err));
+        QVERIFY(run.lines.isEmpty());
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList());
+    }
+
     // A folder with a person table may be a real data folder: its table is never replaced.
     void folderWithPersonTableIsRefused_data() {
         QTest::addColumn<QString>("name");
