@@ -1,5 +1,6 @@
 #include "RowOrder.h"
 
+#include "FieldCodec.h"
 #include "Predicate.h"
 #include "platform/CodePage.h"
 
@@ -170,11 +171,9 @@ std::vector<std::uint32_t> rankDistinct(const char* records, int recordLength, c
     inParallel(n, 4096, [&](size_t begin, size_t end) {
         QCollator collator(romanian());
         for (size_t i = begin; i < end; ++i) {
-            const char* bytes = fieldOf(i);
-            int length = field.length;
-            while (length > 0 && bytes[length - 1] == ' ')
-                --length;
-            keys[i].emplace(collator.sortKey(codepage::decode(QByteArrayView(bytes, length))));
+            const char* record = records + qsizetype(d.firstRow[i]) * recordLength;
+            keys[i].emplace(
+                collator.sortKey(codepage::decode(fieldcodec::rawValue(field, record))));
         }
     });
     parallelSort(sorted, [&](std::int32_t a, std::int32_t b) {
