@@ -1,5 +1,7 @@
 #pragma once
 
+#include "FileContent.h"
+
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
@@ -7,20 +9,10 @@
 #include <QString>
 #include <QTest>
 
-// Small helpers shared by the backup tests: files written and read whole, a folder's files
-// and contents as one comparable value, and the archive's fields built by hand.
+// Small helpers shared by the backup tests: a folder's files and contents as one comparable
+// value, and the archive's fields built by hand. Whole files are read and written through
+// FileContent.h.
 namespace backuptest {
-
-inline void writeFile(const QString& path, const QByteArray& bytes) {
-    QFile file(path);
-    QVERIFY2(file.open(QIODevice::WriteOnly | QIODevice::Truncate), qPrintable(path));
-    QCOMPARE(file.write(bytes), bytes.size());
-}
-
-inline QByteArray readFile(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 // Every file of the folder with its bytes; subfolders as "name/" with an empty value.
 inline QMap<QString, QByteArray> snapshot(const QString& folder) {

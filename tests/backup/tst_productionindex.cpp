@@ -1,3 +1,4 @@
+#include "FileContent.h"
 #include "store/ProductionIndex.h"
 
 #include <QDir>
@@ -15,17 +16,6 @@ QByteArray header(char flag) {
     bytes[28] = flag;
     bytes[29] = char(0xC8);
     return bytes;
-}
-
-void writeFile(const QString& path, const QByteArray& bytes) {
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    QCOMPARE(file.write(bytes), bytes.size());
-}
-
-QByteArray readFile(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 } // namespace
