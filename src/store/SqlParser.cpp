@@ -25,6 +25,12 @@ QString tableMessage(const QString& table, const QString& what) {
 
 namespace {
 
+[[noreturn]] void statementError(const QString& table, Position position, const QString& what) {
+    throw StoreError(tableMessage(
+        table,
+        QStringLiteral("eroare in instructiunea SQL: %1, %2.").arg(what, sql::where(position))));
+}
+
 struct Token {
     enum class Kind { Word, Path, Text, Number, Parameter, Symbol, End };
     Kind kind = Kind::End;
@@ -136,8 +142,7 @@ private:
     }
 
     [[noreturn]] void fail(Position position, const QString& what) const {
-        throw StoreError(tableMessage(table_, QStringLiteral("eroare in instructiunea SQL: %1, %2.")
-                                                  .arg(what, sql::where(position))));
+        statementError(table_, position, what);
     }
 
     const QStringList& lines_;
@@ -465,8 +470,7 @@ private:
     }
 
     [[noreturn]] void fail(Position position, const QString& what) const {
-        throw StoreError(tableMessage(table_, QStringLiteral("eroare in instructiunea SQL: %1, %2.")
-                                                  .arg(what, sql::where(position))));
+        statementError(table_, position, what);
     }
 
     QList<Token> tokens_;
