@@ -14,13 +14,6 @@ namespace norvix::store {
 
 namespace {
 
-bool isBlank(const char* bytes, int length) {
-    for (int i = 0; i < length; ++i)
-        if (bytes[i] != ' ')
-            return false;
-    return true;
-}
-
 int trimmedLength(const char* bytes, int length) {
     while (length > 0 && (bytes[length - 1] == ' ' || bytes[length - 1] == '\0'))
         --length;
@@ -81,7 +74,8 @@ bool termMatches(const PredicateTerm& term, const char* record) {
             return false;
         return satisfies(std::memcmp(field, term.bytes.constData(), 8), term.op);
     case PredicateTerm::Kind::Null: {
-        const bool blank = isBlank(field, term.length);
+        // NULs pad as blanks do, as other programs write them: such a field shows as empty.
+        const bool blank = trimmedLength(field, term.length) == 0;
         return term.op == sql::Op::Equal ? blank : !blank;
     }
     case PredicateTerm::Kind::Constant:

@@ -55,6 +55,7 @@ private slots:
     void largeOrders();
     void distinctValues();
     void selectWhere();
+    void nullsPaddedWithNuls();
     void navigation();
     void emptyResult();
     void locate();
@@ -463,6 +464,34 @@ void TestQuery::selectWhere() {
     q.bindParameter("D", ParameterValue::fromDate(QDate(1980, 1, 1)));
     q.open();
     QCOMPARE(ids(q), QStringLiteral("100"));
+}
+
+// Other programs pad an empty field with NULs: it is as null to a WHERE as it is to the grid.
+void TestQuery::nullsPaddedWithNuls() {
+    {
+        norvix::store::DbfFile file =
+            norvix::store::DbfFile::open(table_->path(), norvix::store::DbfFile::Access::Exclusive);
+        QByteArray record = file.readRecord(4); // IDOM 2: no birth date, no death date
+        for (const char* name : {"CNP", "DATAN", "DATAD"}) {
+            const auto& field = file.fields()[file.fieldIndex(QString::fromLatin1(name))];
+            record.replace(field.offset, field.length, QByteArray(field.length, '\0'));
+        }
+        file.rewriteRecord(4, record);
+    }
+    const QList<std::pair<QString, QString>> cases{
+        {"DATAN=NULL", "2"},        {"DATAN<>NULL", "7 9 10 41 100"},
+        {"DATAD=NULL", "2 7 9 41"}, {"CNP=NULL", "2 7 9 10 41 100"},
+        {"CNP<>NULL", ""},
+    };
+    for (const auto& [where, expected] : cases) {
+        Query q;
+        q.addLine("SELECT *");
+        q.addLine(QStringLiteral("FROM \"%1\"").arg(table_->path()));
+        q.addLine("WHERE " + where);
+        q.addLine("ORDER BY IDOM");
+        q.open();
+        QVERIFY2(ids(q) == expected, qPrintable(where + ": " + ids(q)));
+    }
 }
 
 void TestQuery::navigation() {
