@@ -10,6 +10,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QTest>
 #include <QTimer>
 
 using norvix::store::ParameterValue;
@@ -62,14 +63,27 @@ void RegisterFixture::addPerson(const Person& person) {
     insert.execute();
 }
 
-// Opening lets messages run before a window shows, so a test waits for the modal window.
-void RegisterFixture::whenModal(QWidget* window, const std::function<void()>& action) {
-    QTimer::singleShot(0, window, [window, action] {
+namespace {
+
+constexpr int pollTries = 1000; // ten seconds
+
+// Opening lets messages run before a window shows, so a test waits for the modal window, for a
+// few seconds at most: a window that never comes is a failure, not a poll for ever.
+void pollForModal(QWidget* window, const std::function<void()>& action, int triesLeft) {
+    QTimer::singleShot(triesLeft == pollTries ? 0 : 10, window, [window, action, triesLeft] {
         if (QApplication::activeModalWidget() == window)
             action();
+        else if (triesLeft > 0)
+            pollForModal(window, action, triesLeft - 1);
         else
-            whenModal(window, action);
+            QFAIL(qPrintable(QStringLiteral("%1 never came up").arg(window->objectName())));
     });
+}
+
+} // namespace
+
+void RegisterFixture::whenModal(QWidget* window, const std::function<void()>& action) {
+    pollForModal(window, action, pollTries);
 }
 
 void RegisterFixture::withRegisterOpen(const std::function<void()>& whileOpen) {
