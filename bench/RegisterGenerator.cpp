@@ -9,6 +9,7 @@
 #include "store/StoreError.h"
 
 #include <QList>
+#include <QSet>
 
 #include <algorithm>
 #include <cmath>
@@ -18,7 +19,7 @@ namespace norvix::bench {
 namespace {
 
 // Names are written with Ş and Ţ (cedilla), the letters Windows-1250 holds.
-const QStringList surnames{
+const QStringList commonSurnames{
     u"POPESCU"_qs,    u"POPA"_qs,       u"POP"_qs,        u"RADU"_qs,       u"IONESCU"_qs,
     u"DUMITRU"_qs,    u"STOICA"_qs,     u"STAN"_qs,       u"GHEORGHE"_qs,   u"MATEI"_qs,
     u"CONSTANTIN"_qs, u"RUSU"_qs,       u"MUNTEANU"_qs,   u"CIOBANU"_qs,    u"MARIN"_qs,
@@ -43,29 +44,105 @@ const QStringList surnames{
     u"RĂCARU"_qs,     u"SĂVULESCU"_qs,  u"ŢEPEŞ"_qs,      u"VÂLCU"_qs,      u"ZĂVOIANU"_qs,
 };
 
+// The long tail of a city's surnames, the shape of the real ones: a stem and a common ending.
+const QStringList surnameStems{
+    u"ALB"_qs,    u"ANDR"_qs,  u"ANTON"_qs, u"ARDEL"_qs, u"BAC"_qs,   u"BADE"_qs,   u"BĂL"_qs,
+    u"BĂRB"_qs,   u"BERC"_qs,  u"BLAG"_qs,  u"BOB"_qs,   u"BOGD"_qs,  u"BOR"_qs,    u"BRAT"_qs,
+    u"BRĂTI"_qs,  u"BUD"_qs,   u"BUZ"_qs,   u"CAZAC"_qs, u"CĂLD"_qs,  u"CĂPR"_qs,   u"CEAUS"_qs,
+    u"CERN"_qs,   u"CHIR"_qs,  u"CIOC"_qs,  u"CIOR"_qs,  u"CIUR"_qs,  u"COD"_qs,    u"COLT"_qs,
+    u"COMAN"_qs,  u"CORN"_qs,  u"COST"_qs,  u"CRAC"_qs,  u"CRET"_qs,  u"CRIS"_qs,   u"CUC"_qs,
+    u"DAMIAN"_qs, u"DĂNIL"_qs, u"DEAC"_qs,  u"DIMA"_qs,  u"DOBR"_qs,  u"DOGAR"_qs,  u"DRAG"_qs,
+    u"DUD"_qs,    u"FĂRC"_qs,  u"FIER"_qs,  u"FLOR"_qs,  u"FRUNZ"_qs, u"GAV"_qs,    u"GĂLĂT"_qs,
+    u"GEOR"_qs,   u"GHEŢ"_qs,  u"GOG"_qs,   u"GOLE"_qs,  u"GRAD"_qs,  u"GROZ"_qs,   u"HAR"_qs,
+    u"HODOR"_qs,  u"HORJ"_qs,  u"IANC"_qs,  u"IGNAT"_qs, u"ILI"_qs,   u"IOR"_qs,    u"IST"_qs,
+    u"IVAN"_qs,   u"JIAN"_qs,  u"LAZ"_qs,   u"LEAH"_qs,  u"LEF"_qs,   u"LUC"_qs,    u"LUNG"_qs,
+    u"MAC"_qs,    u"MAN"_qs,   u"MANEA"_qs, u"MĂRC"_qs,  u"MEL"_qs,   u"MIC"_qs,    u"MIHAIL"_qs,
+    u"MIRC"_qs,   u"MIT"_qs,   u"MOG"_qs,   u"MOR"_qs,   u"MOŞ"_qs,   u"MUNT"_qs,   u"NAN"_qs,
+    u"NEAG"_qs,   u"NEC"_qs,   u"NEG"_qs,   u"NIC"_qs,   u"NIST"_qs,  u"OLAR"_qs,   u"OLT"_qs,
+    u"OPR"_qs,    u"PAL"_qs,   u"PĂTR"_qs,  u"PETR"_qs,  u"PIRV"_qs,  u"PIT"_qs,    u"PLEŞ"_qs,
+    u"POPOV"_qs,  u"PRED"_qs,  u"PUI"_qs,   u"RAD"_qs,   u"RĂC"_qs,   u"ROM"_qs,    u"ROT"_qs,
+    u"RUS"_qs,    u"SAV"_qs,   u"SĂND"_qs,  u"SCHI"_qs,  u"SIM"_qs,   u"SLAV"_qs,   u"SPIR"_qs,
+    u"STAN"_qs,   u"STOI"_qs,  u"STR"_qs,   u"ŞTEF"_qs,  u"SUCI"_qs,  u"TAN"_qs,    u"TĂN"_qs,
+    u"TEOD"_qs,   u"TIM"_qs,   u"TOD"_qs,   u"TOM"_qs,   u"TRIF"_qs,  u"TUD"_qs,    u"UNG"_qs,
+    u"URS"_qs,    u"VAS"_qs,   u"VĂD"_qs,   u"VIŞ"_qs,   u"VLAD"_qs,  u"VOIC"_qs,   u"ZAH"_qs,
+    u"ZAMF"_qs,   u"BEJ"_qs,   u"BUT"_qs,   u"CIOB"_qs,  u"CONST"_qs, u"DUMITR"_qs, u"GHIŢ"_qs,
+    u"IOS"_qs,    u"MARIN"_qs, u"MIRON"_qs, u"NEAM"_qs,  u"ONU"_qs,   u"PANĂ"_qs,   u"ROŞ"_qs,
+    u"TOAD"_qs,   u"ŢAR"_qs,   u"ŢIRL"_qs,  u"ÎNCU"_qs,  u"BÂRL"_qs,  u"CÂRST"_qs,  u"DÂMB"_qs,
+    u"GÂRB"_qs,   u"MÂND"_qs,  u"PÂRV"_qs,  u"RÂP"_qs,   u"SÂRB"_qs,  u"TÂMP"_qs,   u"VÂLC"_qs,
+};
+
+const QStringList surnameEndings{
+    u"ESCU"_qs, u"EANU"_qs,   u"ARU"_qs,  u"ACHE"_qs,   u"UC"_qs,   u"IUC"_qs,    u"AN"_qs,
+    u"ANU"_qs,  u"IN"_qs,     u"OIU"_qs,  u"EA"_qs,     u"A"_qs,    u"U"_qs,      u"AŞ"_qs,
+    u"UŢ"_qs,   u"ICĂ"_qs,    u"IŢĂ"_qs,  u"ILĂ"_qs,    u"ELEA"_qs, u"ACU"_qs,    u"ETE"_qs,
+    u"ICI"_qs,  u"INCU"_qs,   u"ONI"_qs,  u"ULESCU"_qs, u"IAN"_qs,  u"AR"_qs,     u"ĂU"_qs,
+    u"OAIE"_qs, u"ARIU"_qs,   u"ORU"_qs,  u"ESEI"_qs,   u"EI"_qs,   u"ILESCU"_qs, u"OVICI"_qs,
+    u"AŞCU"_qs, u"ONESCU"_qs, u"OANE"_qs, u"UŢA"_qs,    u"ENCU"_qs, u"IŞ"_qs,
+};
+
 const QStringList maleNames{
-    u"ION"_qs,       u"GHEORGHE"_qs, u"VASILE"_qs,    u"CONSTANTIN"_qs, u"NICOLAE"_qs,
-    u"DUMITRU"_qs,   u"MIHAI"_qs,    u"ALEXANDRU"_qs, u"ANDREI"_qs,     u"ŞTEFAN"_qs,
-    u"FLORIN"_qs,    u"ADRIAN"_qs,   u"DANIEL"_qs,    u"MARIAN"_qs,     u"COSTEL"_qs,
-    u"PETRU"_qs,     u"CRISTIAN"_qs, u"IULIAN"_qs,    u"GABRIEL"_qs,    u"VALENTIN"_qs,
-    u"IONUŢ"_qs,     u"MIHĂIŢĂ"_qs,  u"CĂTĂLIN"_qs,   u"DRAGOŞ"_qs,     u"TUDOR"_qs,
-    u"RĂZVAN"_qs,    u"OVIDIU"_qs,   u"SORIN"_qs,     u"VIOREL"_qs,     u"LAURENŢIU"_qs,
-    u"MIRCEA"_qs,    u"EMIL"_qs,     u"LUCIAN"_qs,    u"BOGDAN"_qs,     u"OCTAVIAN"_qs,
-    u"COSMIN"_qs,    u"TRAIAN"_qs,   u"AUREL"_qs,     u"GRIGORE"_qs,    u"PAUL"_qs,
-    u"SEBASTIAN"_qs, u"ŞERBAN"_qs,   u"VLAD"_qs,      u"DORU"_qs,       u"ILIE"_qs,
-    u"TEODOR"_qs,    u"IOSIF"_qs,    u"VIRGIL"_qs,    u"ROMEO"_qs,      u"DĂNUŢ"_qs,
+    u"ION"_qs,        u"GHEORGHE"_qs,   u"VASILE"_qs,    u"CONSTANTIN"_qs,   u"NICOLAE"_qs,
+    u"DUMITRU"_qs,    u"MIHAI"_qs,      u"ALEXANDRU"_qs, u"ANDREI"_qs,       u"ŞTEFAN"_qs,
+    u"FLORIN"_qs,     u"ADRIAN"_qs,     u"DANIEL"_qs,    u"MARIAN"_qs,       u"COSTEL"_qs,
+    u"PETRU"_qs,      u"CRISTIAN"_qs,   u"IULIAN"_qs,    u"GABRIEL"_qs,      u"VALENTIN"_qs,
+    u"IONUŢ"_qs,      u"MIHĂIŢĂ"_qs,    u"CĂTĂLIN"_qs,   u"DRAGOŞ"_qs,       u"TUDOR"_qs,
+    u"RĂZVAN"_qs,     u"OVIDIU"_qs,     u"SORIN"_qs,     u"VIOREL"_qs,       u"LAURENŢIU"_qs,
+    u"MIRCEA"_qs,     u"EMIL"_qs,       u"LUCIAN"_qs,    u"BOGDAN"_qs,       u"OCTAVIAN"_qs,
+    u"COSMIN"_qs,     u"TRAIAN"_qs,     u"AUREL"_qs,     u"GRIGORE"_qs,      u"PAUL"_qs,
+    u"SEBASTIAN"_qs,  u"ŞERBAN"_qs,     u"VLAD"_qs,      u"DORU"_qs,         u"ILIE"_qs,
+    u"TEODOR"_qs,     u"IOSIF"_qs,      u"VIRGIL"_qs,    u"ROMEO"_qs,        u"DĂNUŢ"_qs,
+    u"GEORGE"_qs,     u"MARIUS"_qs,     u"CLAUDIU"_qs,   u"LIVIU"_qs,        u"DORIN"_qs,
+    u"EUGEN"_qs,      u"MARCEL"_qs,     u"SILVIU"_qs,    u"NELU"_qs,         u"RADU"_qs,
+    u"VICTOR"_qs,     u"CORNEL"_qs,     u"TITUS"_qs,     u"HORIA"_qs,        u"DAN"_qs,
+    u"EMANUEL"_qs,    u"ROBERT"_qs,     u"ALIN"_qs,      u"DENIS"_qs,        u"DARIUS"_qs,
+    u"LUCA"_qs,       u"MATEI"_qs,      u"DAVID"_qs,     u"ERIC"_qs,         u"NICUŞOR"_qs,
+    u"PETRICĂ"_qs,    u"GIGEL"_qs,      u"COSTICĂ"_qs,   u"FĂNEL"_qs,        u"VALERIU"_qs,
+    u"AURELIAN"_qs,   u"BENIAMIN"_qs,   u"CEZAR"_qs,     u"DECEBAL"_qs,      u"FLORIAN"_qs,
+    u"GELU"_qs,       u"IACOB"_qs,      u"IORDACHE"_qs,  u"LAZĂR"_qs,        u"LEONARD"_qs,
+    u"MANOLE"_qs,     u"MARCU"_qs,      u"MITICĂ"_qs,    u"NECULAI"_qs,      u"OLIMPIU"_qs,
+    u"PAVEL"_qs,      u"REMUS"_qs,      u"SABIN"_qs,     u"SEVER"_qs,        u"SIMION"_qs,
+    u"SPIRIDON"_qs,   u"STELIAN"_qs,    u"TIBERIU"_qs,   u"TOMA"_qs,         u"ULIAN"_qs,
+    u"VASILICĂ"_qs,   u"ZAHARIA"_qs,    u"ANGHEL"_qs,    u"ARISTIDE"_qs,     u"AUGUSTIN"_qs,
+    u"BOGDĂNEL"_qs,   u"CĂLIN"_qs,      u"CIPRIAN"_qs,   u"CONSTANTINEL"_qs, u"CRISTI"_qs,
+    u"DOREL"_qs,      u"DUMITRAŞCU"_qs, u"EDUARD"_qs,    u"FILIP"_qs,        u"FLORENTIN"_qs,
+    u"GAVRIL"_qs,     u"GHEORGHIŢĂ"_qs, u"IANCU"_qs,     u"IGNAT"_qs,        u"ILARIE"_qs,
+    u"IONEL"_qs,      u"IORGU"_qs,      u"LEONTE"_qs,    u"LUCHIAN"_qs,      u"MARIN"_qs,
+    u"MIHĂIL"_qs,     u"NAE"_qs,        u"NARCIS"_qs,    u"NICU"_qs,         u"OPREA"_qs,
+    u"PANTELIMON"_qs, u"PETRE"_qs,      u"PROFIRE"_qs,   u"RĂDUCU"_qs,       u"SANDU"_qs,
+    u"SAVA"_qs,       u"SERGIU"_qs,     u"SIMIONEL"_qs,  u"STAN"_qs,         u"STELICĂ"_qs,
+    u"ŞTEFĂNEL"_qs,   u"TĂNASE"_qs,     u"TEOFIL"_qs,    u"TIMOTEI"_qs,      u"TRANDAFIR"_qs,
+    u"VALI"_qs,       u"VIRGILIU"_qs,   u"ZAMFIR"_qs,
 };
 
 const QStringList femaleNames{
-    u"MARIA"_qs,     u"ELENA"_qs,      u"IOANA"_qs,       u"ANA"_qs,      u"GEORGETA"_qs,
-    u"MIHAELA"_qs,   u"ANDREEA"_qs,    u"CRISTINA"_qs,    u"DANIELA"_qs,  u"ALEXANDRA"_qs,
-    u"GABRIELA"_qs,  u"MARIANA"_qs,    u"RODICA"_qs,      u"VASILICA"_qs, u"FLORENTINA"_qs,
-    u"ELISABETA"_qs, u"ADRIANA"_qs,    u"SIMONA"_qs,      u"ALINA"_qs,    u"NICOLETA"_qs,
-    u"LUMINIŢA"_qs,  u"VIORICA"_qs,    u"ILEANA"_qs,      u"DOINA"_qs,    u"AURELIA"_qs,
-    u"CĂTĂLINA"_qs,  u"ŞTEFANIA"_qs,   u"LĂCRĂMIOARA"_qs, u"FLOAREA"_qs,  u"IRINA"_qs,
-    u"CORINA"_qs,    u"OANA"_qs,       u"ROXANA"_qs,      u"BIANCA"_qs,   u"DENISA"_qs,
-    u"ECATERINA"_qs, u"PARASCHIVA"_qs, u"ANIŞOARA"_qs,    u"MĂRIOARA"_qs, u"ZOIŢA"_qs,
-    u"TUDORIŢA"_qs,  u"VERONICA"_qs,   u"LILIANA"_qs,     u"RALUCA"_qs,   u"SÂNZIANA"_qs,
+    u"MARIA"_qs,     u"ELENA"_qs,      u"IOANA"_qs,       u"ANA"_qs,       u"GEORGETA"_qs,
+    u"MIHAELA"_qs,   u"ANDREEA"_qs,    u"CRISTINA"_qs,    u"DANIELA"_qs,   u"ALEXANDRA"_qs,
+    u"GABRIELA"_qs,  u"MARIANA"_qs,    u"RODICA"_qs,      u"VASILICA"_qs,  u"FLORENTINA"_qs,
+    u"ELISABETA"_qs, u"ADRIANA"_qs,    u"SIMONA"_qs,      u"ALINA"_qs,     u"NICOLETA"_qs,
+    u"LUMINIŢA"_qs,  u"VIORICA"_qs,    u"ILEANA"_qs,      u"DOINA"_qs,     u"AURELIA"_qs,
+    u"CĂTĂLINA"_qs,  u"ŞTEFANIA"_qs,   u"LĂCRĂMIOARA"_qs, u"FLOAREA"_qs,   u"IRINA"_qs,
+    u"CORINA"_qs,    u"OANA"_qs,       u"ROXANA"_qs,      u"BIANCA"_qs,    u"DENISA"_qs,
+    u"ECATERINA"_qs, u"PARASCHIVA"_qs, u"ANIŞOARA"_qs,    u"MĂRIOARA"_qs,  u"ZOIŢA"_qs,
+    u"TUDORIŢA"_qs,  u"VERONICA"_qs,   u"LILIANA"_qs,     u"RALUCA"_qs,    u"SÂNZIANA"_qs,
+    u"CONSTANŢA"_qs, u"GHEORGHIŢA"_qs, u"ANCA"_qs,        u"LAURA"_qs,     u"DIANA"_qs,
+    u"CARMEN"_qs,    u"MONICA"_qs,     u"CLAUDIA"_qs,     u"CAMELIA"_qs,   u"CORNELIA"_qs,
+    u"EMILIA"_qs,    u"VALENTINA"_qs,  u"LOREDANA"_qs,    u"AMALIA"_qs,    u"SORINA"_qs,
+    u"TEODORA"_qs,   u"ANTONIA"_qs,    u"LARISA"_qs,      u"MĂDĂLINA"_qs,  u"PETRONELA"_qs,
+    u"OTILIA"_qs,    u"VICTORIA"_qs,   u"ANGELA"_qs,      u"DORINA"_qs,    u"AURA"_qs,
+    u"DELIA"_qs,     u"EUGENIA"_qs,    u"FLORICA"_qs,     u"ILINCA"_qs,    u"IULIA"_qs,
+    u"LUCIA"_qs,     u"MAGDALENA"_qs,  u"MARCELA"_qs,     u"MARINELA"_qs,  u"MIRELA"_qs,
+    u"NATALIA"_qs,   u"OLGA"_qs,       u"PAULA"_qs,       u"REBECA"_qs,    u"SABINA"_qs,
+    u"SILVIA"_qs,    u"SOFIA"_qs,      u"TATIANA"_qs,     u"VIOLETA"_qs,   u"ZAMFIRA"_qs,
+    u"ARISTIŢA"_qs,  u"CATINCA"_qs,    u"DOCHIA"_qs,      u"ELEONORA"_qs,  u"FILOFTEIA"_qs,
+    u"GEORGIANA"_qs, u"IRINEL"_qs,     u"LENUŢA"_qs,      u"MARGARETA"_qs, u"NASTASIA"_qs,
+    u"OLIMPIA"_qs,   u"PROFIRA"_qs,    u"RUXANDRA"_qs,    u"SMARANDA"_qs,  u"STELA"_qs,
+    u"ŞTEFANA"_qs,   u"TEREZA"_qs,     u"VALERIA"_qs,     u"VETA"_qs,      u"ALBERTINA"_qs,
+    u"ANIŢA"_qs,     u"AUGUSTINA"_qs,  u"CLEOPATRA"_qs,   u"COSTINELA"_qs, u"DOMNICA"_qs,
+    u"ELVIRA"_qs,    u"EVELINA"_qs,    u"FLAVIA"_qs,      u"GINA"_qs,      u"ILONA"_qs,
+    u"JEANA"_qs,     u"LELIA"_qs,      u"LIVIA"_qs,       u"MARIETA"_qs,   u"NELA"_qs,
+    u"NICULINA"_qs,  u"PAULINA"_qs,    u"RAMONA"_qs,      u"ROZALIA"_qs,   u"SAFTA"_qs,
+    u"SEVASTIŢA"_qs, u"TANŢA"_qs,      u"TITIANA"_qs,     u"VASILEA"_qs,   u"VIRGINIA"_qs,
+    u"ZINA"_qs,
 };
 
 const QStringList localityNames{
@@ -130,12 +207,13 @@ const QStringList remarks{
 const int counties[] = {40, 40, 40, 40, 40, 40, 3, 10, 13, 15, 16, 22, 29, 39, 41, 51, 52};
 
 // Cumulative weights of a Zipf-like law: the first entries of a list are the most frequent,
-// as POPESCU and ION are in Romania.
+// as POPESCU and ION are in Romania. The offset flattens the head, so that the commonest of
+// thousands of surnames holds one or two persons in a hundred, as in a real city.
 struct Weighted {
-    explicit Weighted(qsizetype size, double exponent) {
+    Weighted(qsizetype size, double exponent, double offset = 0) {
         double sum = 0;
         for (qsizetype i = 0; i < size; ++i) {
-            sum += 1.0e6 / std::pow(double(i + 1), exponent);
+            sum += 1.0e9 / std::pow(double(i + 1) + offset, exponent);
             cumulative.append(std::int64_t(sum));
         }
     }
@@ -146,6 +224,36 @@ struct Weighted {
     }
     QList<std::int64_t> cumulative;
 };
+
+bool isVowel(QChar c) {
+    return QStringView(u"AEIOUĂÂÎ").contains(c);
+}
+
+// The common surnames, then every stem with every ending that joins it without two vowels
+// meeting, in an order of their own drawn with a fixed seed: the tail's frequencies do not
+// follow the alphabet.
+QStringList makeSurnames() {
+    QStringList tail;
+    for (const QString& stem : surnameStems)
+        for (const QString& ending : surnameEndings)
+            if (!(isVowel(stem.back()) && isVowel(ending.front())))
+                tail.append(stem + ending);
+    std::uint64_t state = 0x53757266616D696CULL;
+    for (qsizetype i = tail.size() - 1; i > 0; --i) {
+        state = state * 6364136223846793005ULL + 1442695040888963407ULL;
+        tail.swapItemsAt(i, qsizetype((state >> 33) % std::uint64_t(i + 1)));
+    }
+    QStringList all = commonSurnames;
+    QSet<QString> seen(all.begin(), all.end());
+    for (const QString& name : std::as_const(tail))
+        if (!seen.contains(name)) {
+            seen.insert(name);
+            all.append(name);
+        }
+    return all;
+}
+
+const QStringList surnames = makeSurnames();
 
 // Everything is dated against a fixed day, so that the register does not change with the
 // calendar.
@@ -186,9 +294,9 @@ const QStringList& RegisterGenerator::localities() {
 }
 
 Person RegisterGenerator::next() {
-    static const Weighted surnameWeights(surnames.size(), 0.9);
-    static const Weighted maleWeights(maleNames.size(), 1.0);
-    static const Weighted femaleWeights(femaleNames.size(), 1.0);
+    static const Weighted surnameWeights(surnames.size(), 0.9, 5);
+    static const Weighted maleWeights(maleNames.size(), 1.0, 2);
+    static const Weighted femaleWeights(femaleNames.size(), 1.0, 2);
     static const Weighted localityWeights(localityNames.size(), 0.7);
 
     Person person;

@@ -1,6 +1,7 @@
-// norvix-bench: our engine and SQLite, timed in one run on the same generated register.
+// norvix-bench: our engine and SQLite, timed in one run on the same generated register, or on
+// the persons of a given table.
 //
-//   norvix-bench [--persons N] [--runs K] [--folder DIR] [--only NAME,...]
+//   norvix-bench [--persons N | --table FILE] [--runs K] [--folder DIR] [--only NAME,...]
 //
 // Prints one line per operation, "name<TAB>norvix_ms<TAB>sqlite_ms<TAB>ratio", each time the
 // median of K runs, then the peak memory of the open listing against the table file's size.
@@ -234,6 +235,7 @@ struct Context {
     QString table;     // our person table as the statements name it
     QString tableFile; // and the file that is, whatever the case of its name
     QString sqliteFile;
+    QString givenTable; // --table: the persons to measure on, never written
     qint64 persons = 0;
     std::unique_ptr<Database> db;
     std::unique_ptr<Query> listing; // the register's listing, open between operations
@@ -397,7 +399,8 @@ void preparePack(Context& context) {
     const QString sqliteSource = context.folder + QStringLiteral("/pack-source.sqlite");
     copyFresh(context.sqliteFile, sqliteSource);
     Database db(sqliteSource);
-    db.exec("DELETE FROM person WHERE IDOM % 20 = 0");
+    // The rows hold the records in file order, whatever their identifiers.
+    db.exec("DELETE FROM person WHERE (rowid - 1) % 20 = 0");
 }
 
 QList<Row> pack(Context& context) {
@@ -432,7 +435,9 @@ QList<Row> pack(Context& context) {
 // 6. Adding a person as the register does: one INSERT with every value a parameter, then the
 // listing reopened.
 void prepareInsert(Context& context) {
-    context.nextId = context.persons;
+    Statement highest(context.db->handle(), "SELECT max(IDOM) FROM person");
+    highest.step();
+    context.nextId = sqlite3_column_int64(highest.handle(), 0) + 1;
 }
 
 void bindInsert(Query& insert, const Person& person) {
@@ -606,18 +611,54 @@ void removeOwnFiles(const Context& context) {
         QFile::remove(context.folder + QLatin1Char('/') + QLatin1String(name));
 }
 
+// The persons of a table, in file order, as the generator hands them out.
+void readPersons(const QString& table, const std::function<void(const Person&)>& each) {
+    Query query;
+    query.addLine(QStringLiteral("SELECT *"));
+    query.addLine(QStringLiteral("FROM ") + persontable::quotedPath(table));
+    query.open();
+    for (query.first(); !query.atEnd(); query.next()) {
+        Person person;
+        person.idom = query.text(QStringLiteral("IDOM")).toLongLong();
+        person.numep = query.text(QStringLiteral("NUMEP"));
+        person.tata = query.text(QStringLiteral("TATA"));
+        person.mama = query.text(QStringLiteral("MAMA"));
+        person.adresa = query.text(QStringLiteral("ADRESA"));
+        person.localit = query.text(QStringLiteral("LOCALIT"));
+        person.cnp = query.text(QStringLiteral("CNP"));
+        person.sex = query.text(QStringLiteral("SEX"));
+        person.datan = query.date(QStringLiteral("DATAN"));
+        person.decedat = query.text(QStringLiteral("DECEDAT"));
+        person.datad = query.date(QStringLiteral("DATAD"));
+        person.obs = query.text(QStringLiteral("OBS"));
+        each(person);
+    }
+}
+
+// Our table and SQLite's with the same rows: generated, or those of the given table, which
+// is copied into the folder (the pack and the inserts change the table) and packed there as
+// the program does at every start.
 void generate(Context& context) {
     removeOwnFiles(context);
     context.db = std::make_unique<Database>(context.sqliteFile);
     context.db->exec(sqliteCreate);
     context.db->exec("BEGIN");
     Statement insert(context.db->handle(), sqliteInsert);
-    context.tableFile = norvix::bench::writePersonTable(
-        context.folder, context.persons, RegisterGenerator::defaultSeed, [&](const Person& person) {
-            bindPerson(insert, person);
-            insert.step();
-            insert.reset();
-        });
+    auto load = [&](const Person& person) {
+        bindPerson(insert, person);
+        insert.step();
+        insert.reset();
+    };
+    if (context.givenTable.isEmpty()) {
+        context.tableFile = norvix::bench::writePersonTable(context.folder, context.persons,
+                                                            RegisterGenerator::defaultSeed, load);
+    } else {
+        context.tableFile = context.table;
+        copyFresh(context.givenTable, context.tableFile);
+        DbfFile::open(context.tableFile, DbfFile::Access::Exclusive).pack();
+        context.persons = DbfFile::open(context.tableFile, DbfFile::Access::Shared).recordCount();
+        readPersons(context.tableFile, load);
+    }
     context.db->exec("COMMIT");
 }
 
@@ -655,7 +696,8 @@ QString ratio(double ours, double theirs) {
 }
 
 [[noreturn]] void usage(const QString& problem) {
-    errors() << "norvix-bench: " << problem << "\nusage: norvix-bench [--persons N] [--runs K] "
+    errors() << "norvix-bench: " << problem
+             << "\nusage: norvix-bench [--persons N | --table FILE] [--runs K] "
              << "[--folder DIR] [--only NAME,...]" << Qt::endl;
     std::exit(2);
 }
@@ -671,6 +713,8 @@ int main(int argc, char** argv) {
     qint64 persons = 1000000;
     int runs = 5;
     QString folder;
+    QString table;
+    bool personsGiven = false;
     QStringList only;
     const QStringList args = application.arguments().mid(1);
     for (qsizetype i = 0; i < args.size(); ++i) {
@@ -679,9 +723,12 @@ int main(int argc, char** argv) {
             usage(arg + QStringLiteral(" needs a value"));
         const QString value = args[++i];
         bool ok = true;
-        if (arg == QLatin1String("--persons"))
+        if (arg == QLatin1String("--persons")) {
             persons = value.toLongLong(&ok);
-        else if (arg == QLatin1String("--runs"))
+            personsGiven = true;
+        } else if (arg == QLatin1String("--table")) {
+            table = value;
+        } else if (arg == QLatin1String("--runs"))
             runs = value.toInt(&ok);
         else if (arg == QLatin1String("--folder"))
             folder = value;
@@ -692,6 +739,10 @@ int main(int argc, char** argv) {
         if (!ok || persons < 1 || runs < 1)
             usage(arg + QStringLiteral(": \"") + value + QStringLiteral("\" is not a count"));
     }
+    if (!table.isEmpty() && personsGiven)
+        usage(QStringLiteral("--table and --persons exclude each other"));
+    if (!table.isEmpty() && !QFileInfo(table).isFile())
+        usage(QStringLiteral("--table: no file ") + table);
     // A misspelt name would otherwise measure nothing after writing the whole register.
     for (const QString& name : std::as_const(only)) {
         const bool known =
@@ -723,9 +774,15 @@ int main(int argc, char** argv) {
         context.table = persontable::path(context.folder);
         context.sqliteFile = context.folder + QStringLiteral("/om.sqlite");
         context.persons = persons;
+        if (!table.isEmpty())
+            context.givenTable = QFileInfo(table).absoluteFilePath();
 
-        errors() << "norvix-bench: writing " << persons << " persons in " << context.folder
-                 << Qt::endl;
+        if (context.givenTable.isEmpty())
+            errors() << "norvix-bench: writing " << persons << " persons in " << context.folder
+                     << Qt::endl;
+        else
+            errors() << "norvix-bench: copying " << context.givenTable << " into " << context.folder
+                     << Qt::endl;
         const double generateMs = timed([&] { generate(context); });
         errors() << "norvix-bench: written in " << milliseconds(generateMs) << " ms" << Qt::endl;
         context.peakListingMb = measureListingPeak(context);

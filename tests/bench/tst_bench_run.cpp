@@ -1,4 +1,6 @@
 #include "FileContent.h"
+#include "RegisterGenerator.h"
+#include "store/DbfFile.h"
 
 #include <QDir>
 #include <QProcess>
@@ -58,6 +60,30 @@ private slots:
                  QStringList{QStringLiteral("notes.txt")});
     }
 
+    // A given table is measured on a copy: the pack and the insert leave it as it was, and
+    // rows it holds marked deleted count on neither side (the bench fails when the two
+    // engines disagree).
+    void givenTableIsMeasuredOnACopy() {
+        QTemporaryDir source;
+        const QString table = norvix::bench::writePersonTable(source.path(), 400, 5);
+        {
+            using norvix::store::DbfFile;
+            DbfFile file = DbfFile::open(table, DbfFile::Access::Exclusive);
+            for (std::uint32_t record : {0u, 7u, 399u})
+                file.markDeleted(record);
+        }
+        const QByteArray before = readFile(table);
+        QTemporaryDir work;
+        const BenchRun run = runBench(
+            {QStringLiteral("--table"), table, QStringLiteral("--runs"), QStringLiteral("1"),
+             QStringLiteral("--folder"), work.path(), QStringLiteral("--only"),
+             QStringLiteral("open_listing,name_keystroke,pack,insert_reopen")});
+        QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+        QVERIFY2(run.lines.size() > 4, qPrintable(run.lines.join(QLatin1Char('\n'))));
+        QCOMPARE(readFile(table), before);
+        QCOMPARE(QDir(work.path()).entryList(QDir::Files | QDir::Hidden), QStringList());
+    }
+
     void wrongCommandLine_data() {
         QTest::addColumn<QStringList>("args");
         QTest::addColumn<QString>("named");
@@ -66,6 +92,13 @@ private slots:
             << QStringLiteral("sort");
         QTest::newRow("no count") << QStringList{QStringLiteral("--persons"), QStringLiteral("0")}
                                   << QStringLiteral("--persons");
+        QTest::newRow("table and persons")
+            << QStringList{QStringLiteral("--table"), QStringLiteral(NORVIX_BINARY_DIR "/x.dbf"),
+                           QStringLiteral("--persons"), QStringLiteral("5")}
+            << QStringLiteral("--persons");
+        QTest::newRow("no such table")
+            << QStringList{QStringLiteral("--table"), QStringLiteral("no-such-table.dbf")}
+            << QStringLiteral("no-such-table.dbf");
         QTest::newRow("unknown option")
             << QStringList{QStringLiteral("--rows"), QStringLiteral("5")}
             << QStringLiteral("--rows");

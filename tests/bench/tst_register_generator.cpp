@@ -7,9 +7,12 @@
 #include "store/Query.h"
 
 #include <QFileInfo>
+#include <QHash>
 #include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <algorithm>
 
 using norvix::bench::Person;
 using norvix::bench::RegisterGenerator;
@@ -67,7 +70,32 @@ private slots:
         QVERIFY(localities.size() >= 40 && localities.size() <= 80);
         for (QChar c : QStringLiteral("ĂÂÎŞŢ"))
             QVERIFY2(letters.contains(c), qPrintable(QString(c)));
-        QVERIFY2(common > count / 200, qPrintable(QString::number(common)));
+        QVERIFY2(common > count / 4000, qPrintable(QString::number(common)));
+    }
+
+    // The names have the spread of a real city's, not of a village's: thousands of surnames
+    // with a long tail, the commonest one or two persons in a hundred, and most full names
+    // held by few persons.
+    void namesHaveTheShapeOfACity() {
+        RegisterGenerator generator;
+        constexpr int count = 100000;
+        QHash<QString, int> surnames;
+        QSet<QString> firstNames;
+        QSet<QString> fullNames;
+        for (int i = 0; i < count; ++i) {
+            const Person p = generator.next();
+            const QStringList words = p.numep.split(QLatin1Char(' '));
+            ++surnames[words.first()];
+            for (const QString& word : words.mid(1))
+                firstNames.insert(word);
+            fullNames.insert(p.numep);
+        }
+        const int commonest = *std::max_element(surnames.begin(), surnames.end());
+        QVERIFY2(surnames.size() > 4000, qPrintable(QString::number(surnames.size())));
+        QVERIFY2(commonest > count / 100 && commonest < count / 50,
+                 qPrintable(QString::number(commonest)));
+        QVERIFY2(firstNames.size() > 200, qPrintable(QString::number(firstNames.size())));
+        QVERIFY2(fullNames.size() > count / 2, qPrintable(QString::number(fullNames.size())));
     }
 
     void sameSeedGivesSamePersons() {
