@@ -1,5 +1,6 @@
 #include "RowOrder.h"
 
+#include "Collation.h"
 #include "FieldCodec.h"
 #include "Predicate.h"
 #include "platform/CodePage.h"
@@ -13,6 +14,7 @@
 #include <cstring>
 #include <limits>
 #include <optional>
+#include <string>
 #include <thread>
 
 namespace norvix::store::order {
@@ -118,10 +120,6 @@ template <typename Less> void parallelSort(std::vector<std::int32_t>& items, con
     }
 }
 
-QLocale romanian() {
-    return QLocale(QLocale::Romanian, QLocale::Romania);
-}
-
 // The rank of each distinct value in the field's order; equal values share a rank.
 std::vector<std::uint32_t> rankDistinct(const char* records, int recordLength, const Distinct& d,
                                         const FieldDescriptor& field) {
@@ -165,24 +163,47 @@ std::vector<std::uint32_t> rankDistinct(const char* records, int recordLength, c
         return rank;
     }
 
-    // Text: one collation key per distinct value, made on several threads, each with a
-    // collator of its own.
-    std::vector<std::optional<QCollatorSortKey>> keys(n);
+    // Text: one key per distinct value, made on several threads. The byte tables give it
+    // where they weigh every byte of the value; the rest take the collator's own key, each
+    // thread with a collator of its own.
+    struct TextKey {
+        std::string bytes;
+        std::optional<QCollatorSortKey> collated;
+    };
+    const collation::ByteWeights& weights = collation::byteWeights();
+    auto valueOf = [&](size_t id) {
+        return fieldcodec::rawValue(field, records + qsizetype(d.firstRow[id]) * recordLength);
+    };
+    std::vector<TextKey> keys(n);
     inParallel(n, 4096, [&](size_t begin, size_t end) {
-        QCollator collator(romanian());
+        std::optional<QCollator> collator;
         for (size_t i = begin; i < end; ++i) {
-            const char* record = records + qsizetype(d.firstRow[i]) * recordLength;
-            keys[i].emplace(
-                collator.sortKey(codepage::decode(fieldcodec::rawValue(field, record))));
+            const QByteArrayView value = valueOf(i);
+            if (weights.appendKey(value, keys[i].bytes))
+                continue;
+            if (!collator)
+                collator.emplace(collation::romanian());
+            std::string().swap(keys[i].bytes);
+            keys[i].collated.emplace(collator->sortKey(codepage::decode(value)));
         }
     });
+    auto compareKeys = [&](std::int32_t a, std::int32_t b) {
+        const TextKey& x = keys[size_t(a)];
+        const TextKey& y = keys[size_t(b)];
+        if (!x.collated && !y.collated)
+            return x.bytes.compare(y.bytes);
+        if (x.collated && y.collated)
+            return x.collated->compare(*y.collated);
+        // One key of each kind: the collator compares the texts themselves.
+        thread_local QCollator collator(collation::romanian());
+        return collator.compare(codepage::decode(valueOf(size_t(a))),
+                                codepage::decode(valueOf(size_t(b))));
+    };
     parallelSort(sorted, [&](std::int32_t a, std::int32_t b) {
-        const int c = keys[size_t(a)]->compare(*keys[size_t(b)]);
+        const int c = compareKeys(a, b);
         return c < 0 || (c == 0 && a < b);
     });
-    assign([&](std::int32_t a, std::int32_t b) {
-        return keys[size_t(a)]->compare(*keys[size_t(b)]) == 0;
-    });
+    assign([&](std::int32_t a, std::int32_t b) { return compareKeys(a, b) == 0; });
     return rank;
 }
 
