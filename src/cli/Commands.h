@@ -22,6 +22,9 @@ int runPassword(const QStringList& args, Streams io);
 int runBackup(const QStringList& args, Streams io);
 int runRestore(const QStringList& args, Streams io);
 int runVerify(const QStringList& args, Streams io);
+int runCheck(const QStringList& args, Streams io);
+int runStats(const QStringList& args, Streams io);
+bool statsDraws(const QStringList& args); // with --png
 
 // Prints "usage: norvix-cli USAGE" to standard error and gives 2.
 int usageError(Streams io, const QString& usage);

@@ -3,8 +3,11 @@
 #include "store/StoreError.h"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
 
+#include <algorithm>
 #include <cstdio>
+#include <memory>
 
 using namespace norvix::cli;
 
@@ -13,12 +16,15 @@ namespace {
 struct Command {
     const char* name;
     int (*run)(const QStringList&, Streams);
+    // Whether the command, with these arguments, draws: it then needs the fonts of a
+    // QGuiApplication, which runs offscreen.
+    bool (*draws)(const QStringList&) = nullptr;
 };
 
 constexpr Command commands[] = {
     {"sql", runSql},           {"pack", runPack},     {"cnp", runCnp},
     {"password", runPassword}, {"backup", runBackup}, {"restore", runRestore},
-    {"verify", runVerify},
+    {"verify", runVerify},     {"check", runCheck},   {"stats", runStats, statsDraws},
 };
 
 } // namespace
@@ -40,14 +46,25 @@ int norvix::cli::failure(Streams io, const std::exception& error) {
 }
 
 int main(int argc, char** argv) {
-    QCoreApplication application(argc, argv);
+    QStringList given;
+    for (int i = 2; i < argc; ++i)
+        given << QString::fromLocal8Bit(argv[i]);
+    const bool draws =
+        argc > 1 && std::any_of(std::begin(commands), std::end(commands), [&](const Command& c) {
+            return c.draws != nullptr && qstrcmp(argv[1], c.name) == 0 && c.draws(given);
+        });
+    if (draws)
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    const std::unique_ptr<QCoreApplication> application =
+        draws ? std::make_unique<QGuiApplication>(argc, argv)
+              : std::make_unique<QCoreApplication>(argc, argv);
     QTextStream out(stdout);
     QTextStream err(stderr);
     out.setEncoding(QStringConverter::Utf8);
     err.setEncoding(QStringConverter::Utf8);
     Streams io{out, err};
 
-    QStringList args = application.arguments().mid(1);
+    QStringList args = application->arguments().mid(1);
     if (!args.isEmpty()) {
         const QString name = args.takeFirst();
         for (const Command& command : commands) {
