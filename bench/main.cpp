@@ -11,6 +11,7 @@
 #include "app/Windows.h"
 #include "platform/widgets/DataGrid.h"
 #include "register/EvidenteU.h"
+#include "register/core/RegisterAudit.h"
 
 #include "platform/FileNames.h"
 #include "store/DbfFile.h"
@@ -386,6 +387,19 @@ QList<Row> distinctLocalities(Context& context) {
     return {{QStringLiteral("distinct_localities"), oursMs, theirsMs}};
 }
 
+// The audit of norvix-cli check, against the engine's own opening of the listing: both read
+// the whole table once.
+QList<Row> checkRegister(Context& context) {
+    const double ours =
+        timed([&] { norvix::population::auditRegister(context.folder, QDate::currentDate()); });
+    const double engine = timed([&] {
+        Query query;
+        setListing(query, context.table, QStringLiteral("NUMEP"));
+        query.open();
+    });
+    return {{QStringLiteral("check"), ours, engine}};
+}
+
 // 5. The rebuild at every start, on a copy with the same rows deleted on both sides (every
 // twentieth person); beside it a plain copy of the table file, the yardstick of the pack.
 void preparePack(Context& context) {
@@ -592,6 +606,7 @@ const QList<Operation>& operations() {
         {QStringLiteral("name_keystroke"), nullptr, nameKeystroke, slowestLetterFirst},
         {QStringLiteral("sort_birthdate"), nullptr, sortBirthDate, nullptr},
         {QStringLiteral("distinct_localities"), nullptr, distinctLocalities, nullptr},
+        {QStringLiteral("check"), nullptr, checkRegister, nullptr},
         {QStringLiteral("register_window"), nullptr, registerWindow, slowestKeystrokeFirst},
         {QStringLiteral("pack"), preparePack, pack, nullptr},
         {QStringLiteral("insert_reopen"), prepareInsert, insertReopen, nullptr},
