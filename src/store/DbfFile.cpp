@@ -2,10 +2,13 @@
 
 #include "DbfIo.h"
 #include "DbfTesting.h"
+#include "Journal.h"
 #include "StoreError.h"
 #include "platform/FileNames.h"
 
+#include <QFileInfo>
 #include <QSet>
+#include <QThread>
 
 #include <algorithm>
 #include <cerrno>
@@ -16,10 +19,12 @@ namespace norvix::store {
 
 namespace testing {
 void (*packStepHook)(PackStep) = nullptr;
-}
+void (*systemCallHook)(const char*) = nullptr;
+} // namespace testing
 
 namespace {
 
+using detail::Journal;
 using detail::OsFile;
 using detail::quotedTableName;
 
@@ -29,6 +34,9 @@ constexpr char headerTerminator = 0x0D;
 constexpr char endOfFile = 0x1A;
 // Visual FoxPro keeps a 263-byte link to its database container after the descriptors.
 constexpr int foxProBacklink = 263;
+// The new file that a pack writes beside the table before it takes the table's name.
+const QString packSuffix = QStringLiteral(".pack");
+
 // Large enough that a listing reads the table at memory speed, small enough to stay cached.
 constexpr std::int64_t readBlockBytes = 2 * 1024 * 1024;
 
@@ -166,6 +174,23 @@ bool isKnownType(char type) {
     }
 }
 
+// A reader that found a journal rolls the table back under the exclusive lock, waiting a
+// moment for a writer that holds it. False when the lock never came.
+bool rollBackForReader(const QString& path) {
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        OsFile file = OsFile::openExisting(path);
+        if (file.tryLock(true) && file.isStillAt(path)) {
+            Journal::rollBack(file);
+            return true;
+        }
+        file.close();
+        if (!Journal::existsFor(path))
+            return true;
+        QThread::msleep(20);
+    }
+    return false;
+}
+
 } // namespace
 
 struct DbfFile::State {
@@ -210,7 +235,41 @@ struct DbfFile::State {
                     .arg(recordLength));
     }
 
-    // Stamps the date of the change, and with it the count, after the records are on disk.
+    // Every change goes through a journal, and only one writer may keep one.
+    void checkWriting() const {
+        if (access != Access::Exclusive)
+            throw StoreError(
+                QStringLiteral("Tabela %1 trebuie deschisa exclusiv pentru a fi scrisa.")
+                    .arg(quotedTableName(path)));
+        if (!file.writable()) {
+            errno = EACCES;
+            throw StoreError(QStringLiteral("Tabela %1 nu poate fi scrisa: %2.")
+                                 .arg(quotedTableName(path), detail::lastErrorText()));
+        }
+    }
+
+    // Runs `write` once the journal holds what it will overwrite, then removes the journal; a
+    // failure on the way puts the table back as it was.
+    template <typename Write> void underJournal(Journal& journal, const Write& write) {
+        const QByteArray headerBefore = header;
+        journal.seal();
+        try {
+            write();
+            file.syncData();
+        } catch (...) {
+            header = headerBefore;
+            journal.abandon();
+            throw;
+        }
+        try {
+            journal.finish();
+        } catch (...) {
+            header = headerBefore;
+            throw;
+        }
+    }
+
+    // Stamps the date of the change, and with it the count.
     void writeDateAndCount(std::uint32_t count) {
         unsigned char bytes[7];
         putDateAndCount(bytes, count);
@@ -219,6 +278,7 @@ struct DbfFile::State {
     }
 
     void parseHeader();
+    void checkNothingUncounted() const;
 };
 
 void DbfFile::State::parseHeader() {
@@ -325,6 +385,20 @@ void DbfFile::State::parseHeader() {
     recordCount = declaredCount;
 }
 
+// A writer that counted from the header would leave records beyond the count unseen, and a
+// pack would drop them: a table whose file holds more whole records than its header counts is
+// left as it is.
+void DbfFile::State::checkNothingUncounted() const {
+    const std::int64_t whole = (file.size() - header.size()) / recordLength;
+    if (whole > recordCount)
+        throw StoreError(QStringLiteral("Tabela %1 cuprinde %2 inregistrari intregi, dar antetul "
+                                        "ei numara doar %3; nu poate fi scrisa sau compactata "
+                                        "pana nu este reparata.")
+                             .arg(quotedTableName(path))
+                             .arg(whole)
+                             .arg(recordCount));
+}
+
 void DbfFile::create(const QString& path, QList<FieldDescriptor> fields) {
     const auto refuse = [&](const QString& why) {
         throw StoreError(
@@ -413,21 +487,44 @@ DbfFile DbfFile::open(const QString& path, Access access) {
     state->path = files::resolveIgnoringCase(path);
     state->access = access;
     const bool exclusive = access == Access::Exclusive;
+    const auto held = [&](bool wantedExclusive) {
+        return StoreError(wantedExclusive
+                              ? QStringLiteral("Tabela %1 este folosita de alt program; "
+                                               "nu poate fi deschisa exclusiv.")
+                                    .arg(quotedTableName(state->path))
+                              : QStringLiteral("Tabela %1 este deschisa exclusiv de "
+                                               "alt program.")
+                                    .arg(quotedTableName(state->path)));
+    };
     // A pack elsewhere may rename a new file over the one just opened, before its lock is
     // taken; the lock then holds a file that no longer has the name, and the open starts over.
     for (int attempt = 0;; ++attempt) {
         state->file = OsFile::openExisting(state->path);
         if (!state->file.tryLock(exclusive))
-            throw StoreError(exclusive ? QStringLiteral("Tabela %1 este folosita de alt program; "
-                                                        "nu poate fi deschisa exclusiv.")
-                                             .arg(quotedTableName(state->path))
-                                       : QStringLiteral("Tabela %1 este deschisa exclusiv de "
-                                                        "alt program.")
-                                             .arg(quotedTableName(state->path)));
-        if (state->file.isStillAt(state->path) || attempt == 10)
+            throw held(exclusive);
+        if (!state->file.isStillAt(state->path) && attempt < 10)
+            continue;
+        if (!Journal::existsFor(state->path))
             break;
+        // A write that did not finish left its journal: the table is put back first. Only a
+        // writer holding the exclusive lock keeps a journal, so under any lock it is a leftover.
+        if (exclusive) {
+            Journal::rollBack(state->file);
+            break;
+        }
+        state->file.close();
+        if (!rollBackForReader(state->path))
+            throw held(true);
+    }
+    if (exclusive) {
+        // Only a pack under the exclusive lock writes this name: one found now was left behind.
+        const QString packTemporary = state->path + packSuffix;
+        if (QFileInfo::exists(packTemporary))
+            OsFile::removeQuietly(packTemporary);
     }
     state->parseHeader();
+    if (exclusive)
+        state->checkNothingUncounted();
     return DbfFile(std::move(state));
 }
 
@@ -513,50 +610,57 @@ void DbfFile::appendRecords(QByteArrayView records) {
     if (s.recordCount + added > 0xFFFFFFFFLL)
         throw StoreError(QStringLiteral("Tabela %1 nu mai poate primi inregistrari.")
                              .arg(quotedTableName(s.path)));
+    s.checkWriting();
     const std::int64_t at = s.recordOffset(s.recordCount);
-    s.file.writeAt(at, records.data(), records.size());
-    s.file.writeAt(at + records.size(), &endOfFile, 1);
-    s.file.syncData();
-    // Only now that the records are on disk does the header count them.
+    const std::int64_t size = s.file.size();
+    // The journal keeps the header's date and count and whatever follows the last record (the
+    // end-of-file byte), and the table's length, so that a roll-back also removes the records
+    // that an interrupted insert wrote past the count.
+    Journal journal(s.file, size);
+    journal.save(1, 7);
+    journal.save(at, size - at);
     const auto count = static_cast<std::uint32_t>(s.recordCount + added);
-    s.writeDateAndCount(count);
-    s.file.syncData();
+    s.underJournal(journal, [&] {
+        s.file.writeAt(at, records.data(), records.size());
+        s.file.writeAt(at + records.size(), &endOfFile, 1);
+        s.writeDateAndCount(count);
+    });
     s.recordCount = count;
 }
 
 void DbfFile::rewriteRecord(std::uint32_t recordNumber, const QByteArray& record) {
-    State& s = *state_;
-    s.checkRecordSize(record.size());
-    s.checkRecordNumber(recordNumber);
-    s.file.writeAt(s.recordOffset(recordNumber), record.constData(), record.size());
-    s.writeDateAndCount(s.recordCount);
-    s.file.syncData();
+    state_->checkRecordSize(record.size());
+    changeRecords({recordNumber},
+                  [&](char* bytes) { std::memcpy(bytes, record.constData(), record.size()); });
 }
 
 void DbfFile::markDeleted(std::uint32_t recordNumber) {
-    State& s = *state_;
-    s.checkRecordNumber(recordNumber);
-    const char mark = '*';
-    s.file.writeAt(s.recordOffset(recordNumber), &mark, 1);
-    s.writeDateAndCount(s.recordCount);
-    s.file.syncData();
+    changeRecords({recordNumber}, [](char* bytes) { bytes[0] = '*'; });
 }
 
 void DbfFile::changeRecords(const QList<std::uint32_t>& recordNumbers,
                             const std::function<void(char* record)>& change) {
     State& s = *state_;
+    for (std::uint32_t number : recordNumbers)
+        s.checkRecordNumber(number);
     if (recordNumbers.isEmpty())
         return;
+    s.checkWriting();
+    Journal journal(s.file, s.file.size());
+    journal.save(1, 7);
+    for (std::uint32_t number : recordNumbers)
+        journal.save(s.recordOffset(number), s.recordLength);
     QByteArray record(s.recordLength, Qt::Uninitialized);
-    for (std::uint32_t number : recordNumbers) {
-        s.checkRecordNumber(number);
-        if (s.file.readAt(s.recordOffset(number), record.data(), s.recordLength) != s.recordLength)
-            damaged(s.path, QStringLiteral("fisierul s-a scurtat in timpul citirii"));
-        change(record.data());
-        s.file.writeAt(s.recordOffset(number), record.constData(), s.recordLength);
-    }
-    s.writeDateAndCount(s.recordCount);
-    s.file.syncData();
+    s.underJournal(journal, [&] {
+        for (std::uint32_t number : recordNumbers) {
+            if (s.file.readAt(s.recordOffset(number), record.data(), s.recordLength) !=
+                s.recordLength)
+                damaged(s.path, QStringLiteral("fisierul s-a scurtat in timpul citirii"));
+            change(record.data());
+            s.file.writeAt(s.recordOffset(number), record.constData(), s.recordLength);
+        }
+        s.writeDateAndCount(s.recordCount);
+    });
 }
 
 void DbfFile::pack() {
@@ -565,11 +669,7 @@ void DbfFile::pack() {
         throw StoreError(
             QStringLiteral("Tabela %1 trebuie deschisa exclusiv pentru a fi compactata.")
                 .arg(quotedTableName(s.path)));
-    if (!s.file.writable()) {
-        errno = EACCES;
-        throw StoreError(QStringLiteral("Tabela %1 nu poate fi scrisa: %2.")
-                             .arg(quotedTableName(s.path), detail::lastErrorText()));
-    }
+    s.checkWriting();
     const auto step = [](testing::PackStep at) {
         if (testing::packStepHook)
             testing::packStepHook(at);
@@ -577,7 +677,7 @@ void DbfFile::pack() {
 
     // Only a pack holding the exclusive lock writes this name, so one found now was left by a
     // pack that did not finish.
-    const QString temporary = s.path + QStringLiteral(".pack");
+    const QString temporary = s.path + packSuffix;
     OsFile::removeQuietly(temporary);
     OsFile out = OsFile::createNew(temporary);
     QByteArray header = s.header;
@@ -638,6 +738,16 @@ void DbfFile::pack() {
     s.header = std::move(header);
     s.recordCount = kept;
     OsFile::syncFolderOf(s.path);
+}
+
+bool DbfFile::isWorkFile(const QString& fileName) {
+    return fileName.endsWith(QStringLiteral(".jurnal"), Qt::CaseInsensitive) ||
+           fileName.endsWith(packSuffix, Qt::CaseInsensitive);
+}
+
+void DbfFile::finishInterruptedWrite(const QString& path) {
+    if (Journal::existsFor(files::resolveIgnoringCase(path)))
+        (void)open(path, Access::Shared);
 }
 
 QByteArray DbfFile::blankRecord() const {

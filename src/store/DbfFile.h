@@ -32,8 +32,14 @@ struct FieldDescriptor {
 // that is no dBase file gives a StoreError naming it, and nothing is written to it.
 //
 // An open file holds a lock for its lifetime: shared for Shared, exclusive for Exclusive; an
-// open fails at once when another process holds a conflicting lock. Every write returns only
-// when its bytes are on disk.
+// open fails at once when another process holds a conflicting lock. Only an Exclusive open
+// writes.
+//
+// Every write is all or nothing, and returns only when its bytes are on disk: what it will
+// overwrite goes first to a rollback journal beside the table (see Journal.h). Whoever opens
+// the table next, reader or writer, finds the journal of a write that did not finish and puts
+// the table back as it was before going on. An Exclusive open also refuses a table whose file
+// holds more whole records than its header counts, since a write or a pack would lose them.
 class DbfFile {
 public:
     enum class Access { Shared, Exclusive };
@@ -83,6 +89,14 @@ public:
     // this one, so that a crash at any moment leaves one whole table. Needs Exclusive access;
     // the file stays open and locked afterwards. Byte 28 and the language driver are kept.
     void pack();
+
+    // Whether `fileName` names a file that the engine keeps beside a table only while it changes
+    // it: a rollback journal, or the new file of a pack. Such a file is never part of the data.
+    static bool isWorkFile(const QString& fileName);
+
+    // Puts the table back as it was before a write that did not finish, when one left its
+    // journal; does nothing otherwise.
+    static void finishInterruptedWrite(const QString& path);
 
     // A blank record with the flag byte ' '.
     QByteArray blankRecord() const;

@@ -1,5 +1,6 @@
 #include "DbfIo.h"
 
+#include "DbfTesting.h"
 #include "StoreError.h"
 
 #include <QDir>
@@ -21,6 +22,15 @@
 #endif
 
 namespace norvix::store::detail {
+
+namespace {
+
+void changing(const char* call) {
+    if (testing::systemCallHook)
+        testing::systemCallHook(call);
+}
+
+} // namespace
 
 QString quotedTableName(const QString& path) {
     return QLatin1Char('"') + QDir::toNativeSeparators(path) + QLatin1Char('"');
@@ -139,6 +149,7 @@ OsFile OsFile::openExisting(const QString& path) {
 OsFile OsFile::createNew(const QString& path) {
     OsFile file;
     file.path_ = path;
+    changing("create");
     file.handle_ = openHandle(path, GENERIC_READ | GENERIC_WRITE, CREATE_NEW);
     if (file.handle_ == INVALID_HANDLE_VALUE)
         file.fail("creata");
@@ -217,13 +228,23 @@ void OsFile::writeAt(std::int64_t offset, const void* data, std::int64_t length)
         at.OffsetHigh = static_cast<DWORD>(position >> 32);
         const DWORD chunk = static_cast<DWORD>(std::min<std::int64_t>(length - done, 1 << 30));
         DWORD put = 0;
+        changing("write");
         if (!WriteFile(handle_, static_cast<const char*>(data) + done, chunk, &put, &at))
             fail("scrisa");
         done += put;
     }
 }
 
+void OsFile::truncate(std::int64_t size) {
+    FILE_END_OF_FILE_INFO end{};
+    end.EndOfFile.QuadPart = size;
+    changing("truncate");
+    if (!SetFileInformationByHandle(handle_, FileEndOfFileInfo, &end, sizeof end))
+        fail("scrisa");
+}
+
 void OsFile::syncData() {
+    changing("sync");
     if (!FlushFileBuffers(handle_))
         fail("scrisa");
 }
@@ -241,6 +262,7 @@ void OsFile::close() noexcept {
 void OsFile::replace(const QString& from, const QString& to) {
     const QString nativeFrom = QDir::toNativeSeparators(from);
     const QString nativeTo = QDir::toNativeSeparators(to);
+    changing("rename");
     if (!MoveFileExW(reinterpret_cast<const wchar_t*>(nativeFrom.utf16()),
                      reinterpret_cast<const wchar_t*>(nativeTo.utf16()),
                      MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
@@ -255,7 +277,18 @@ void OsFile::syncFolderOf(const QString&) {
 }
 
 void OsFile::removeQuietly(const QString& path) noexcept {
+    changing("remove");
     DeleteFileW(reinterpret_cast<const wchar_t*>(QDir::toNativeSeparators(path).utf16()));
+}
+
+void OsFile::remove(const QString& path) {
+    changing("remove");
+    if (!DeleteFileW(reinterpret_cast<const wchar_t*>(QDir::toNativeSeparators(path).utf16())) &&
+        GetLastError() != ERROR_FILE_NOT_FOUND) {
+        OsFile named;
+        named.path_ = path;
+        named.fail("stearsa");
+    }
 }
 
 #else
@@ -283,6 +316,7 @@ OsFile OsFile::openExisting(const QString& path) {
 OsFile OsFile::createNew(const QString& path) {
     OsFile file;
     file.path_ = path;
+    changing("create");
     file.fd_ = ::open(QFile::encodeName(path).constData(),
                       O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
     if (file.fd_ < 0)
@@ -350,6 +384,7 @@ void OsFile::writeAt(std::int64_t offset, const void* data, std::int64_t length)
     }
     std::int64_t done = 0;
     while (done < length) {
+        changing("write");
         const ssize_t put = ::pwrite(fd_, static_cast<const char*>(data) + done,
                                      static_cast<size_t>(length - done), offset + done);
         if (put < 0) {
@@ -361,12 +396,22 @@ void OsFile::writeAt(std::int64_t offset, const void* data, std::int64_t length)
     }
 }
 
+void OsFile::truncate(std::int64_t size) {
+    changing("truncate");
+    while (::ftruncate(fd_, size) != 0) {
+        if (errno != EINTR)
+            fail("scrisa");
+    }
+}
+
 void OsFile::syncData() {
+    changing("sync");
     if (::fdatasync(fd_) != 0)
         fail("scrisa");
 }
 
 void OsFile::syncAll() {
+    changing("sync");
     if (::fsync(fd_) != 0)
         fail("scrisa");
 }
@@ -378,6 +423,7 @@ void OsFile::close() noexcept {
 }
 
 void OsFile::replace(const QString& from, const QString& to) {
+    changing("rename");
     if (::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) != 0) {
         OsFile named;
         named.path_ = to;
@@ -389,6 +435,8 @@ void OsFile::syncFolderOf(const QString& path) {
     const QString folder = QFileInfo(path).absolutePath();
     const int fd =
         ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0)
+        changing("sync folder");
     if (fd < 0 || ::fsync(fd) != 0) {
         const int saved = errno;
         if (fd >= 0)
@@ -402,7 +450,17 @@ void OsFile::syncFolderOf(const QString& path) {
 }
 
 void OsFile::removeQuietly(const QString& path) noexcept {
+    changing("remove");
     ::unlink(QFile::encodeName(path).constData());
+}
+
+void OsFile::remove(const QString& path) {
+    changing("remove");
+    if (::unlink(QFile::encodeName(path).constData()) != 0 && errno != ENOENT) {
+        OsFile named;
+        named.path_ = path;
+        named.fail("stearsa");
+    }
 }
 
 #endif

@@ -40,6 +40,7 @@ public:
     // Reads up to `length` bytes; returns how many there were before the end of the file.
     std::int64_t readAt(std::int64_t offset, void* buffer, std::int64_t length) const;
     void writeAt(std::int64_t offset, const void* data, std::int64_t length);
+    void truncate(std::int64_t size);
     void syncData();
     void syncAll();
     void close() noexcept;
@@ -47,6 +48,8 @@ public:
     static void replace(const QString& from, const QString& to);
     static void syncFolderOf(const QString& path);
     static void removeQuietly(const QString& path) noexcept;
+    // Removes the file, throwing when it cannot; a file that is already gone is no failure.
+    static void remove(const QString& path);
 
 private:
     [[noreturn]] void fail(const char* action) const;

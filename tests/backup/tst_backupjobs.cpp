@@ -2,12 +2,19 @@
 
 #include "backup/core/Archive.h"
 #include "backup/core/Backup.h"
+#include "store/DbfFile.h"
+#include "store/DbfTesting.h"
+#include "store/PersonTable.h"
 
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
+#include <csignal>
+
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace backuptest;
 using namespace norvix::backup;
@@ -36,6 +43,25 @@ QMap<QString, QByteArray> archiveContents(const QString& archive) {
     return snapshot(out.path());
 }
 
+// Deletes the first record in a child process that is killed when the record is written and
+// the header not yet: the table is torn and its journal waits beside it.
+void tearTable(const QString& path) {
+    const pid_t child = fork();
+    if (child == 0) {
+        static int calls = 0;
+        norvix::store::testing::systemCallHook = [](const char*) {
+            if (++calls == 6)
+                std::raise(SIGKILL);
+        };
+        norvix::store::DbfFile::open(path, norvix::store::DbfFile::Access::Exclusive)
+            .markDeleted(0);
+        _exit(0);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    QVERIFY(WIFSIGNALED(status));
+}
+
 mode_t modeOf(const QString& path) {
     struct stat status {};
     lstat(QFile::encodeName(path).constData(), &status);
@@ -61,6 +87,7 @@ private slots:
 
     void saveDropsIndexOfTheCopyOnly();
     void saveWithoutDataWritesNothing();
+    void saveLeavesOutWhatAWriteLeftBehind();
     void saveRespectsWritersLock_data();
     void saveRespectsWritersLock();
     void failedSaveCleansUp();
@@ -206,6 +233,28 @@ void TestBackupJobs::saveDropsIndexOfTheCopyOnly() {
     QCOMPARE(snapshot(data_), live);
     QCOMPARE(staged, root_ + "/GMT0");
     QVERIFY(!QFileInfo::exists(staged));
+}
+
+void TestBackupJobs::saveLeavesOutWhatAWriteLeftBehind() {
+    using norvix::store::DbfFile;
+    const QString table = data_ + "/Om.dbf";
+    DbfFile::create(table, norvix::store::persontable::fields());
+    {
+        DbfFile file = DbfFile::open(table, DbfFile::Access::Exclusive);
+        file.appendRecord(file.blankRecord());
+    }
+    const QByteArray whole = readFile(table);
+    tearTable(table);
+    QVERIFY(readFile(table) != whole);
+    QVERIFY(QFileInfo::exists(table + ".jurnal"));
+    writeFile(table + ".pack", "the new file of a pack that was cut short");
+
+    const QString archive = dir_->filePath("Norvix.nvx");
+    QCOMPARE(saveDataFolder(data_, archive, root_), SaveOutcome::Saved);
+    const QMap<QString, QByteArray> expected{{"Om.dbf", whole}};
+    QCOMPARE(archiveContents(archive), expected);
+    QVERIFY(!QFileInfo::exists(table + ".jurnal"));
+    QCOMPARE(readFile(table), whole);
 }
 
 void TestBackupJobs::saveWithoutDataWritesNothing() {

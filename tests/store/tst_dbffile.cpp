@@ -247,7 +247,7 @@ private slots:
     void appendedRecordBytes() {
         const QString path = file(QStringLiteral("append.dbf"));
         DbfFile::create(path, persontable::fields());
-        DbfFile table = DbfFile::open(path, DbfFile::Access::Shared);
+        DbfFile table = DbfFile::open(path, DbfFile::Access::Exclusive);
         const QByteArray header = readFile(path).left(417);
         table.appendRecord(personRecord(table, {7,
                                                 QStringLiteral("ŞTEFĂNESCU ÎON"),
@@ -280,7 +280,7 @@ private slots:
     void rewriteAndDeleteInPlace() {
         const QString path = file(QStringLiteral("rewrite.dbf"));
         fillTable(path, 3);
-        DbfFile table = DbfFile::open(path, DbfFile::Access::Shared);
+        DbfFile table = DbfFile::open(path, DbfFile::Access::Exclusive);
         const QByteArray before = readFile(path);
 
         QByteArray changed = table.readRecord(2);
@@ -518,11 +518,13 @@ private slots:
         bytes.chop(1);
         bytes[0] = version;
         writeFile(path, bytes + tail);
-        DbfFile table = DbfFile::open(path, DbfFile::Access::Shared);
-        QCOMPARE(table.recordCount(), 3u);
-        QCOMPARE(fieldcodec::displayText(table.fields()[0], table.readRecord(2).constData()),
-                 QStringLiteral("2"));
-        table.appendRecord(table.readRecord(0));
+        {
+            DbfFile table = DbfFile::open(path, DbfFile::Access::Exclusive);
+            QCOMPARE(table.recordCount(), 3u);
+            QCOMPARE(fieldcodec::displayText(table.fields()[0], table.readRecord(2).constData()),
+                     QStringLiteral("2"));
+            table.appendRecord(table.readRecord(0));
+        }
         const DbfFile again = DbfFile::open(path, DbfFile::Access::Shared);
         QCOMPARE(again.recordCount(), 4u);
         QCOMPARE(again.readRecord(3), again.readRecord(0));
@@ -738,7 +740,7 @@ private slots:
         const QString path = file(QStringLiteral("ours.dbf"));
         DbfFile::create(path, persontable::fields());
         {
-            DbfFile table = DbfFile::open(path, DbfFile::Access::Shared);
+            DbfFile table = DbfFile::open(path, DbfFile::Access::Exclusive);
             table.appendRecord(personRecord(table, {12, QStringLiteral("ŞTEFĂNESCU ÎON ŢUŢU"),
                                                     QStringLiteral("BÂRLAD"), QDate(1931, 12, 31),
                                                     QDate(2020, 2, 29)}));

@@ -1,6 +1,7 @@
 #include "backup/core/Archive.h"
 
 #include "platform/CodePage.h"
+#include "store/DbfFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -153,7 +154,8 @@ std::optional<QStringList> listFiles(const QString& folder, const Progress& prog
                           QDir::Name | QDir::IgnoreCase);
     QStringList files;
     for (const QFileInfo& entry : entries) {
-        if (entry.isDir())
+        // A table's journal or a pack's new file belongs to a write under way or cut short.
+        if (entry.isDir() || store::DbfFile::isWorkFile(entry.fileName()))
             continue;
         QFile file(entry.filePath());
         if (!file.open(QIODevice::ReadWrite | QIODevice::ExistingOnly) || !lockShared(file))

@@ -1,6 +1,8 @@
 #include "backup/core/Backup.h"
 
+#include "store/DbfFile.h"
 #include "store/ProductionIndex.h"
+#include "store/StoreError.h"
 
 #include <QDir>
 #include <QFile>
@@ -238,6 +240,14 @@ QString makeStagingCopy(const QString& source, const QString& root, const Progre
     const QDir target(staging);
     for (const QString& file : *files) {
         const QString copy = target.filePath(QFileInfo(file).fileName());
+        // A table that a cut-short write left behind is put back first, so that no torn table
+        // goes into the archive.
+        try {
+            store::DbfFile::finishInterruptedWrite(file);
+        } catch (const store::StoreError&) {
+            delDir(staging);
+            return {};
+        }
         // Writable, whatever the original's rights, so that the copy's index flag can be cleared.
         if (!copyFile(file, copy, false)) {
             delDir(staging);
