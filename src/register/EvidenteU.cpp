@@ -11,6 +11,7 @@
 #include "platform/widgets/GradientPanel.h"
 #include "register/CNPEdit.h"
 #include "register/ModelAddAnaU.h"
+#include "register/core/PersonId.h"
 #include "store/PersonTable.h"
 #include "store/Query.h"
 #include "store/QueryModel.h"
@@ -529,7 +530,12 @@ void TEvidente::BitBtn1Click() {
     AddOm->ResetFields();
     if (!AddOm->EditModal(QStringLiteral("Adaugare persoana")))
         return;
-    const QString id = Form1->NextCounterValue(QStringLiteral("IDOM"));
+    const QString counter = Form1->NextCounterValue(QStringLiteral("IDOM"));
+    const std::optional<qlonglong> id = norvix::population::personId(counter);
+    if (!id)
+        throw norvix::store::StoreError(
+            QStringLiteral("Contorul IDOM din Norvix.ini nu este un numar intreg: \"%1\".")
+                .arg(counter));
 
     Sx->clearLines();
     Sx->addLine(QStringLiteral("INSERT INTO ") + quotedTable());
@@ -537,7 +543,7 @@ void TEvidente::BitBtn1Click() {
         "(IDOM, NUMEP, TATA, MAMA, ADRESA, LOCALIT, CNP, SEX, DATAN, DECEDAT, DATAD, OBS)"));
     Sx->addLine(QStringLiteral("VALUES (:IDOM, :NUMEP, :TATA, :MAMA, :ADRESA, :LOCALIT, :CNP, "
                                ":SEX, :DATAN, :DECEDAT, :DATAD, :OBS)"));
-    Sx->bindParameter(QStringLiteral("IDOM"), ParameterValue::fromNumber(id.toDouble()));
+    Sx->bindParameter(QStringLiteral("IDOM"), ParameterValue::fromNumber(double(*id)));
     bindPersonFields();
     Sx->bindParameter(QStringLiteral("DECEDAT"),
                       ParameterValue::fromText(AddOm->Decedat->currentIndex() == 0
@@ -545,7 +551,15 @@ void TEvidente::BitBtn1Click() {
                                                    : QStringLiteral("DA")));
     Sx->execute();
     letMessagesRun();
-    ShowListAgain(id);
+    ShowListAgain(QString::number(*id));
+}
+
+std::optional<qlonglong> TEvidente::currentPersonId(const QString& refusal) {
+    const std::optional<qlonglong> id =
+        norvix::population::personId(Ox->text(QStringLiteral("IDOM")));
+    if (!id)
+        Form1->ShowProblem(refusal, SMDBGrid3);
+    return id;
 }
 
 void TEvidente::LbSpeedButton1Click() {
@@ -553,8 +567,11 @@ void TEvidente::LbSpeedButton1Click() {
         Form1->ShowProblem(QStringLiteral("ALegeti mai inati o persoana!"), SMDBGrid3);
         return;
     }
+    const std::optional<qlonglong> id = currentPersonId(
+        QStringLiteral("Persoana nu are un identificator (IDOM) si nu poate fi modificata!"));
+    if (!id)
+        return;
     AddOm->ResetFields();
-    const QString id = Ox->text(QStringLiteral("IDOM"));
     const auto field = [this](const char* name) {
         return Ox->text(QLatin1String(name));
     };
@@ -590,10 +607,10 @@ void TEvidente::LbSpeedButton1Click() {
     // What the box shows: "NU", "DA", or nothing when the stored value was neither.
     Sx->bindParameter(QStringLiteral("DECEDAT"),
                       ParameterValue::fromText(AddOm->Decedat->currentText()));
-    Sx->bindParameter(QStringLiteral("IDOM"), ParameterValue::fromNumber(id.toDouble()));
+    Sx->bindParameter(QStringLiteral("IDOM"), ParameterValue::fromNumber(double(*id)));
     Sx->execute();
     letMessagesRun();
-    ShowListAgain(id);
+    ShowListAgain(QString::number(*id));
 }
 
 void TEvidente::LbSpeedButton2Click() {
@@ -601,20 +618,18 @@ void TEvidente::LbSpeedButton2Click() {
         Form1->ShowProblem(QStringLiteral("Nu aveti ce sterge!"), SMDBGrid3);
         return;
     }
+    const std::optional<qlonglong> id = currentPersonId(
+        QStringLiteral("Persoana nu are un identificator (IDOM) si nu poate fi stearsa!"));
+    if (!id)
+        return;
     if (Mesaj(QStringLiteral("Sterge persoana"),
               QStringLiteral("Doriti sa stergem pe %1?").arg(Ox->text(QStringLiteral("NUMEP"))),
               TErori::mbYes | TErori::mbNo, TErori::mtConfirmation) != TErori::mrYes)
         return;
-    const QString id = Ox->text(QStringLiteral("IDOM"));
-    bool whole = false;
-    const qlonglong number = id.toLongLong(&whole);
-    if (!whole)
-        throw norvix::store::StoreError(
-            QStringLiteral("Persoana are un identificator care nu este un numar: \"%1\".").arg(id));
 
     Sx->clearLines();
     Sx->addLine(QStringLiteral("DELETE FROM ") + quotedTable());
-    Sx->addLine(QStringLiteral("WHERE IDOM=%1").arg(number));
+    Sx->addLine(QStringLiteral("WHERE IDOM=%1").arg(*id));
 
     // Afterwards the list stands on the row before the deleted one, or after it when it was
     // the first; on nothing when it was the only one.

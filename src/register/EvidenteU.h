@@ -4,6 +4,8 @@
 
 #include <QDialog>
 
+#include <optional>
+
 class DataGrid;
 class FlatSpeedButton;
 class QCheckBox;
@@ -84,6 +86,9 @@ private:
     void ShowListAgain(const QString& standOn);
     // The form's fields common to the insert and the update, as typed parameters of Sx.
     void bindPersonFields();
+    // The current person's identifier; a row without a whole-number IDOM is refused at the
+    // grid with `refusal`, since a statement could not address it alone.
+    std::optional<qlonglong> currentPersonId(const QString& refusal);
     void applySelection();
     void showCount();
     // Runs `step` and hands an error to the general error report: the register catches no

@@ -20,8 +20,11 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTest>
+#include <QTimer>
 
 using norvix::store::DbfFile;
+using norvix::store::ParameterValue;
+using norvix::store::Query;
 namespace fieldcodec = norvix::store::fieldcodec;
 
 namespace {
@@ -294,6 +297,45 @@ private slots:
             QCOMPARE(Evidente->TotalPers->text(), QStringLiteral("0"));
         });
         QVERIFY(storedRows(fixture->tablePath()).isEmpty());
+    }
+
+    // A row another program wrote without an identifier must not be taken for person 0.
+    void aRowWithoutIdentifierIsRefusedForModifyAndDelete() {
+        fixture->addPerson({0,
+                            QStringLiteral("BARBU ION"),
+                            QStringLiteral("VALEA"),
+                            QStringLiteral("B"),
+                            QDate(1980, 1, 1),
+                            {}});
+        Query blank;
+        blank.addLine(
+            QStringLiteral("INSERT INTO \"%1\" (IDOM, NUMEP, LOCALIT)").arg(fixture->tablePath()));
+        blank.addLine(QStringLiteral("VALUES (:IDOM, 'ANTON ANA', 'ARINI')"));
+        blank.bindParameter(QStringLiteral("IDOM"), ParameterValue::null());
+        blank.execute();
+        const auto before = storedRows(fixture->tablePath());
+
+        fixture->withRegisterOpen([] {
+            Evidente->Ox->first();
+            QCOMPARE(Evidente->Ox->text(QStringLiteral("NUMEP")), QStringLiteral("ANTON ANA"));
+            // Should the form come up after all, it is saved, and the check below tells.
+            QTimer::singleShot(0, AddOm, [] {
+                if (AddOm->isVisible())
+                    QTest::mouseClick(AddOm->LbSpeedButton1, Qt::LeftButton);
+            });
+            QTest::mouseClick(Evidente->LbSpeedButton1, Qt::LeftButton);
+            QCOMPARE(Form1->Hint1->text(),
+                     QStringLiteral(
+                         "Persoana nu are un identificator (IDOM) si nu poate fi modificata!"));
+            QTest::mouseClick(Evidente->LbSpeedButton2, Qt::LeftButton);
+            QCOMPARE(
+                Form1->Hint1->text(),
+                QStringLiteral("Persoana nu are un identificator (IDOM) si nu poate fi stearsa!"));
+            QVERIFY(!AddOm->isVisible());
+            QVERIFY(!Erori->isVisible());
+            QCOMPARE(Evidente->TotalPers->text(), QStringLiteral("2"));
+        });
+        QCOMPARE(storedRows(fixture->tablePath()), before);
     }
 
     void anEmptyListRefusesModifyAndDelete() {
