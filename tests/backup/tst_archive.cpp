@@ -55,6 +55,7 @@ private slots:
     void damagedArchiveFails();
     void plainFileNames_data();
     void plainFileNames();
+    void unstorableNameFailsListing_data();
     void unstorableNameFailsListing();
     void failedWriteLeavesNoArchive();
     void replacesExistingArchive();
@@ -250,12 +251,25 @@ void TestArchive::plainFileNames() {
     QCOMPARE(isPlainFileName(name), plain);
 }
 
+void TestArchive::unstorableNameFailsListing_data() {
+    QTest::addColumn<QString>("name");
+    QTest::newRow("outside the code page") << QString::fromUtf8("日本");
+    // Written as ş and ţ (cedilla), so they would come back under another name.
+    QTest::newRow("s comma below") << QString::fromUtf8("Oraș.txt");
+    QTest::newRow("T comma below") << QString::fromUtf8("ȚARĂ.txt");
+}
+
 void TestArchive::unstorableNameFailsListing() {
-    // Such a file could not come back under its name, so the save refuses rather than drop it.
+    // Such a file could not come back under its name, so the save refuses rather than rename it.
+    QFETCH(QString, name);
     QTemporaryDir dir;
     writeFile(dir.filePath("Om.dbf"), "data");
-    writeFile(dir.filePath(QString::fromUtf8("日本")), "data");
+    writeFile(dir.filePath(name), "data");
     QVERIFY(!listFiles(dir.path()));
+    QTemporaryDir target;
+    QVERIFY_THROWS_EXCEPTION(ArchiveError,
+                             writeArchive(target.filePath("Norvix.nvx"), {dir.filePath(name)}));
+    QVERIFY(!QFileInfo::exists(target.filePath("Norvix.nvx")));
 }
 
 void TestArchive::failedWriteLeavesNoArchive() {

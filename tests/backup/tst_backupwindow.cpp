@@ -150,6 +150,7 @@ private slots:
     void saveWritesArchiveThenReports();
     void saveOverExistingArchive_data();
     void saveOverExistingArchive();
+    void savesOverAnArchiveInTheDataFolder();
     void saveOldArchiveNotDeletable();
     void failedSaveKeepsTheOldArchive();
     void saveWithoutData();
@@ -359,6 +360,26 @@ void TestBackupWindow::saveOverExistingArchive() {
         QCOMPARE(script.seen.size(), 1);
         QCOMPARE(readFile(archive), QByteArray("old archive"));
     }
+}
+
+void TestBackupWindow::savesOverAnArchiveInTheDataFolder() {
+    writeDataFolder();
+    const QString archive = data_ + "/Norvix.nvx";
+    dialogs::queueAnswer(archive);
+    {
+        ModalScript script;
+        clickInWindow("BE1");
+    }
+    // Twice over it: the archive set aside during a save is never part of the next one.
+    for (int save = 0; save < 2; ++save) {
+        dialogs::queueAnswer(archive);
+        ModalScript script({"BE1"});
+        clickInWindow("BE1");
+        QCOMPARE(script.seen.size(), 2);
+        QCOMPARE(script.seen[1].text, QString("Salvare incheiata cu succes !"));
+        QCOMPARE(archiveContents(archive).keys(), QStringList({"Norvix.ini", "Om.dbf"}));
+    }
+    QCOMPARE(snapshot(data_).keys(), QStringList({"Norvix.ini", "Norvix.nvx", "Om.dbf", "Om.mdx"}));
 }
 
 void TestBackupWindow::saveOldArchiveNotDeletable() {

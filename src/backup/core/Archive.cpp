@@ -145,6 +145,16 @@ bool isPlainFileName(const QString& name) {
     return true;
 }
 
+namespace {
+
+// A name that an archive gives back unchanged: plain, and held by Windows-1250 letter for
+// letter. Ș and ț (comma below) are written as Ş and ţ and would come back under another name.
+bool comesBackUnchanged(const QString& name) {
+    return isPlainFileName(name) && codepage::decode(codepage::encode(name)) == name;
+}
+
+} // namespace
+
 std::optional<QStringList> listFiles(const QString& folder, const Progress& progress) {
     const QDir dir(folder);
     if (!dir.exists())
@@ -161,7 +171,7 @@ std::optional<QStringList> listFiles(const QString& folder, const Progress& prog
         if (!file.open(QIODevice::ReadWrite | QIODevice::ExistingOnly) || !lockShared(file))
             return std::nullopt;
         const QString name = entry.fileName();
-        if (!isPlainFileName(name) || codepage::firstUnencodable(name) >= 0)
+        if (!comesBackUnchanged(name))
             return std::nullopt;
         if (entry.isFile() && file.size() > 0)
             files << dir.filePath(name);
@@ -196,7 +206,7 @@ void writeArchive(const QString& archivePath, const QStringList& files, const Pr
         progress.events();
 
         const QString name = QFileInfo(files[i]).fileName();
-        if (!isPlainFileName(name) || codepage::firstUnencodable(name) >= 0)
+        if (!comesBackUnchanged(name))
             throw ArchiveError(
                 QStringLiteral("Numele fisierului %1 nu poate fi arhivat.").arg(native(files[i])));
         const QByteArray encoded = codepage::encode(name);

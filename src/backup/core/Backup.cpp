@@ -263,28 +263,29 @@ PreviousArchive::PreviousArchive(const QString& path)
     const QFileInfo info(path);
     if (info.isDir() && !info.isSymLink())
         return;
-    constexpr int names = 100;
-    for (int n = 0; n < names; ++n) {
-        const QString aside =
-            path + (n == 0 ? QStringLiteral(".vechi") : QStringLiteral(".vechi%1").arg(n));
-        // Never over an existing file: rename refuses a name that is taken.
-        if (QFile::rename(path, aside)) {
-            aside_ = aside;
-            return;
-        }
-        if (!QFileInfo::exists(aside) && !QFileInfo(aside).isSymLink())
-            return; // the name was free, so the file itself cannot be moved
-    }
+    // A folder of its own beside the archive: the save copies no subfolder, so an archive kept
+    // in the data folder never lands in the new one. Same folder, so the move is a rename.
+    QTemporaryDir folder(path + QStringLiteral(".vechi-XXXXXX"));
+    if (!folder.isValid())
+        return;
+    const QString aside = QDir(folder.path()).filePath(info.fileName());
+    if (!QFile::rename(path, aside))
+        return;
+    folder.setAutoRemove(false);
+    folder_ = folder.path();
+    aside_ = aside;
 }
 
 PreviousArchive::~PreviousArchive() {
-    if (isAside())
-        QFile::rename(aside_, path_);
+    if (isAside() && QFile::rename(aside_, path_))
+        QDir().rmdir(folder_);
 }
 
 void PreviousArchive::replaced() {
-    if (isAside() && QFile::remove(aside_))
+    if (isAside() && QFile::remove(aside_)) {
+        QDir().rmdir(folder_);
         aside_.clear();
+    }
 }
 
 SaveOutcome saveDataFolder(const QString& dataFolder, const QString& archivePath,

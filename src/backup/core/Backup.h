@@ -35,9 +35,10 @@ QString chooseStagingFolder(const QString& root, const FolderDeleter& deleteFold
 QString makeStagingCopy(const QString& source, const QString& root, const Progress& progress = {},
                         const FolderDeleter& deleteFolder = delDir);
 
-// An archive that a save is about to replace, moved aside under a free name beside it: it is
-// kept until the new archive is complete, and put back when the object goes unless replaced()
-// was called, so that a save that fails never costs the clerk the previous backup.
+// An archive that a save is about to replace, moved aside into a fresh folder beside it (name
+// followed by ".vechi-" and six letters): it is kept until the new archive is complete, and put
+// back when the object goes unless replaced() was called, so that a save that fails never costs
+// the clerk the previous backup.
 class PreviousArchive {
 public:
     explicit PreviousArchive(const QString& path);
@@ -54,6 +55,7 @@ public:
 
 private:
     QString path_;
+    QString folder_;
     QString aside_;
 };
 
