@@ -3,6 +3,7 @@
 #include "DbfIo.h"
 #include "DbfTesting.h"
 #include "Journal.h"
+#include "ProductionIndex.h"
 #include "StoreError.h"
 #include "platform/FileNames.h"
 
@@ -29,6 +30,7 @@ using detail::OsFile;
 using detail::quotedTableName;
 
 constexpr int fileHeaderSize = 32;
+constexpr int productionIndexOffset = 28;
 constexpr int descriptorSize = 32;
 constexpr char headerTerminator = 0x0D;
 constexpr char endOfFile = 0x1A;
@@ -252,6 +254,9 @@ struct DbfFile::State {
     // failure on the way puts the table back as it was.
     template <typename Write> void underJournal(Journal& journal, const Write& write) {
         const QByteArray headerBefore = header;
+        const bool indexed = header[productionIndexOffset] != 0;
+        if (indexed)
+            journal.save(productionIndexOffset, 1);
         journal.seal();
         try {
             write();
@@ -267,14 +272,24 @@ struct DbfFile::State {
             header = headerBefore;
             throw;
         }
+        if (indexed)
+            deleteProductionIndexFile(path);
     }
 
-    // Stamps the date of the change, and with it the count.
+    // Stamps the date of the change, and with it the count. The program keeps no index, so an
+    // index that another program made no longer matches the rows once they change: the flag
+    // goes with the change, and the index file once it is done, as the backup drops them. That
+    // program rebuilds the index when it needs one.
     void writeDateAndCount(std::uint32_t count) {
         unsigned char bytes[7];
         putDateAndCount(bytes, count);
         file.writeAt(1, bytes, sizeof bytes);
         std::memcpy(header.data() + 1, bytes, sizeof bytes);
+        if (header[productionIndexOffset] != 0) {
+            const char zero = 0;
+            file.writeAt(productionIndexOffset, &zero, 1);
+            header[productionIndexOffset] = 0;
+        }
     }
 
     void parseHeader();
@@ -682,6 +697,7 @@ void DbfFile::pack() {
     OsFile out = OsFile::createNew(temporary);
     QByteArray header = s.header;
     std::uint32_t kept = 0;
+    bool indexed = false;
     try {
         if (!out.tryLock(true))
             throw StoreError(QStringLiteral("Tabela %1 nu poate fi compactata: fisierul nou %2 "
@@ -691,6 +707,8 @@ void DbfFile::pack() {
         step(testing::PackStep::TempCreated);
 
         s.file.readAt(0, header.data(), header.size()); // as on disk, whatever a peer stamped
+        indexed = header[productionIndexOffset] != 0;
+        header[productionIndexOffset] = 0;
         out.writeAt(0, header.constData(), header.size());
 
         const std::int64_t perBlock = std::max<std::int64_t>(1, readBlockBytes / s.recordLength);
@@ -738,6 +756,8 @@ void DbfFile::pack() {
     s.header = std::move(header);
     s.recordCount = kept;
     OsFile::syncFolderOf(s.path);
+    if (indexed)
+        deleteProductionIndexFile(s.path);
 }
 
 bool DbfFile::isWorkFile(const QString& fileName) {

@@ -40,6 +40,8 @@ struct FieldDescriptor {
 // the table next, reader or writer, finds the journal of a write that did not finish and puts
 // the table back as it was before going on. An Exclusive open also refuses a table whose file
 // holds more whole records than its header counts, since a write or a pack would lose them.
+// The first write or pack drops the production index that another program may have given the
+// table (header byte 28 cleared, its ".mdx" deleted): it would no longer match the rows.
 class DbfFile {
 public:
     enum class Access { Shared, Exclusive };
@@ -87,7 +89,7 @@ public:
 
     // Writes the live records to a new file beside this one, syncs it, and renames it over
     // this one, so that a crash at any moment leaves one whole table. Needs Exclusive access;
-    // the file stays open and locked afterwards. Byte 28 and the language driver are kept.
+    // the file stays open and locked afterwards. The language driver is kept.
     void pack();
 
     // Whether `fileName` names a file that the engine keeps beside a table only while it changes

@@ -30,7 +30,9 @@ bool clearFlag(const QString& tableFile) {
     return true;
 }
 
-void deleteIndexFile(const QString& tableFile) {
+} // namespace
+
+void deleteProductionIndexFile(const QString& tableFile) {
     const QFileInfo table(tableFile);
     // The index shares everything but the last four characters, ".dbf" in whatever case.
     const QString indexName =
@@ -44,12 +46,10 @@ void deleteIndexFile(const QString& tableFile) {
     }
 }
 
-} // namespace
-
 void dropProductionIndex(const QString& tableFile) {
     if (!QFileInfo(tableFile).isFile() || !clearFlag(tableFile))
         return;
-    deleteIndexFile(tableFile);
+    deleteProductionIndexFile(tableFile);
 }
 
 } // namespace norvix::store

@@ -11,4 +11,8 @@ namespace norvix::store {
 // StoreError naming the file. Callers in windows let pending events run afterwards.
 void dropProductionIndex(const QString& tableFile);
 
+// Deletes the index file of `tableFile` only, as dropProductionIndex does; a file that cannot be
+// deleted is left. For a writer that clears the flag in the header it holds open.
+void deleteProductionIndexFile(const QString& tableFile);
+
 } // namespace norvix::store

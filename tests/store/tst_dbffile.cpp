@@ -333,9 +333,11 @@ private slots:
         {
             DbfFile table = DbfFile::open(path, DbfFile::Access::Exclusive);
             table.pack();
-            QCOMPARE(readFile(path), packedBytes(original, 417, 425));
+            QByteArray packed = packedBytes(original, 417, 425);
+            packed[28] = 0; // the index would no longer match the rows
+            QCOMPARE(readFile(path), packed);
             QCOMPARE(table.recordCount(), 5u);
-            QCOMPARE(table.productionIndexFlag(), 1);
+            QCOMPARE(table.productionIndexFlag(), 0);
             QCOMPARE(table.languageDriver(), 0xC8);
             QVERIFY(!QFileInfo::exists(path + QStringLiteral(".pack")));
 
@@ -349,6 +351,40 @@ private slots:
         const DbfFile table = DbfFile::open(path, DbfFile::Access::Shared);
         QCOMPARE(table.recordCount(), 6u);
         QCOMPARE(table.readRecord(5), table.readRecord(0));
+    }
+
+    // Another dBase program must not read the rows through an index they no longer match.
+    void everyWriteDropsTheProductionIndex_data() {
+        QTest::addColumn<QString>("write");
+        for (const char* write : {"append", "rewrite", "delete", "change", "pack"})
+            QTest::newRow(write) << QString::fromLatin1(write);
+    }
+
+    void everyWriteDropsTheProductionIndex() {
+        QFETCH(QString, write);
+        const QString path = file(QStringLiteral("indexed-%1.dbf").arg(write));
+        fillTable(path, 3);
+        QByteArray bytes = readFile(path);
+        bytes[28] = '\x01';
+        writeFile(path, bytes);
+        const QString index = file(QStringLiteral("INDEXED-%1.MDX").arg(write.toUpper()));
+        writeFile(index, "index");
+        {
+            DbfFile table = DbfFile::open(path, DbfFile::Access::Exclusive);
+            if (write == "append")
+                table.appendRecord(table.readRecord(0));
+            else if (write == "rewrite")
+                table.rewriteRecord(1, table.readRecord(0));
+            else if (write == "delete")
+                table.markDeleted(0);
+            else if (write == "change")
+                table.changeRecords({2}, [](char* record) { record[1] = 'X'; });
+            else
+                table.pack();
+            QCOMPARE(table.productionIndexFlag(), 0);
+        }
+        QCOMPARE(readFile(path)[28], '\0');
+        QVERIFY(!QFileInfo::exists(index));
     }
 
     void packNeedsExclusiveAccess() {
