@@ -8,7 +8,12 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QPainter>
 #include <QScreen>
+#include <QTextLayout>
+
+#include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -18,6 +23,10 @@ constexpr int headerHeight = 49;
 constexpr int footerHeight = 42;
 constexpr int buttonWidth = 73;
 constexpr int buttonHeight = 25;
+constexpr int textMarginX = 10;
+constexpr int textMarginY = 4;
+// Room for the title bar and the border when the dialog grows to the screen's height.
+constexpr int leastFrameHeight = 40;
 // The width over which the buttons are spread.
 constexpr int spreadWidth = 342;
 
@@ -44,6 +53,71 @@ Scheme schemeFor(int kind) {
         return {QStringLiteral("Eroare"), QColor(0xD8, 0x40, 0x36), QColor(0x80, 0x12, 0x0E),
                 QColor(0xB8, 0x24, 0x1C), QColor(0xD8, 0x3C, 0x32)};
     }
+}
+
+// The message area: each line centred and wrapped at the area's width, a word longer than the
+// width (a path) broken where it must, so that no part of the text is cut off.
+class MessageText : public QLabel {
+public:
+    explicit MessageText(QWidget* parent)
+        : QLabel(parent) {}
+
+    // The height that the whole text needs in lines of `width`.
+    int linesHeight(int width) const { return int(std::ceil(layOut(width, nullptr, {}))); }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.setPen(palette().color(QPalette::WindowText));
+        const QRect area = contentsRect();
+        const qreal height = layOut(area.width(), nullptr, {});
+        // Centred when it fits; a text taller than the screen allows starts at the top.
+        const qreal top = area.top() + std::max<qreal>(0, (area.height() - height) / 2);
+        layOut(area.width(), &painter, QPointF(area.left(), top));
+    }
+
+private:
+    // Lays the text out in lines of `width`, and draws them from `topLeft` when given a painter;
+    // returns the height of all the lines.
+    qreal layOut(qreal width, QPainter* painter, QPointF topLeft) const {
+        QTextOption option(Qt::AlignHCenter);
+        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        qreal height = 0;
+        for (const QString& paragraph : text().split(QLatin1Char('\n'))) {
+            QTextLayout layout(paragraph, font());
+            layout.setTextOption(option);
+            layout.beginLayout();
+            for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+                line.setLineWidth(width);
+                line.setPosition(QPointF(0, height));
+                height += line.height();
+            }
+            layout.endLayout();
+            if (painter)
+                layout.draw(painter, topLeft);
+        }
+        return height;
+    }
+};
+
+// Makes the message area as high as the text needs, never lower than it is drawn and never
+// higher than the screen allows; the header, the footer and the buttons keep their places.
+void fitToText(TErori& dialog) {
+    const int drawnArea = clientHeight - headerHeight - footerHeight;
+    const auto* text = static_cast<const MessageText*>(dialog.Label2);
+    int area =
+        std::max(drawnArea, text->linesHeight(clientWidth - 2 * textMarginX) + 2 * textMarginY);
+    const QWidget* active = QApplication::activeWindow();
+    if (const QScreen* screen = active ? active->screen() : QGuiApplication::primaryScreen()) {
+        const int frame =
+            std::max(leastFrameHeight, dialog.frameGeometry().height() - dialog.height());
+        area = std::max(drawnArea, std::min(area, screen->availableGeometry().height() - frame -
+                                                      headerHeight - footerHeight));
+    }
+    const int height = headerHeight + area + footerHeight;
+    dialog.setFixedSize(clientWidth, height);
+    dialog.Label2->setGeometry(0, headerHeight, clientWidth, area);
+    dialog.GradientPanel2->move(0, height - footerHeight);
 }
 
 FlatSpeedButton* makeButton(const char* name, const QString& caption, QWidget* parent) {
@@ -97,13 +171,13 @@ TErori::TErori(QWidget* parent)
     headingPalette.setColor(QPalette::WindowText, Qt::white);
     Label1->setPalette(headingPalette);
 
-    Label2 = new QLabel(this);
+    Label2 = new MessageText(this);
     Label2->setObjectName(QStringLiteral("Label2"));
     Label2->setTextFormat(Qt::PlainText);
     Label2->setWordWrap(true);
     Label2->setAlignment(Qt::AlignCenter);
     Label2->setGeometry(0, headerHeight, clientWidth, clientHeight - headerHeight - footerHeight);
-    Label2->setContentsMargins(10, 4, 10, 4);
+    Label2->setContentsMargins(textMarginX, textMarginY, textMarginX, textMarginY);
     Label2->setAutoFillBackground(true);
     QPalette textPalette = Label2->palette();
     textPalette.setColor(QPalette::Window, QColor(0xF4, 0xF6, 0xF9));
@@ -183,6 +257,7 @@ quint16 TErori::Mesaj(const QString& heading, const QString& text, quint16 butto
     lines.replace(QLatin1String("\r\n"), QLatin1String("\n"));
     lines.replace(QLatin1Char('\r'), QLatin1Char('\n'));
     Label2->setText(lines);
+    fitToText(*this);
     dressFor(kind);
     int shown = 0;
     layOutButtons(buttons, shown);

@@ -6,6 +6,7 @@
 #include "platform/widgets/FlatSpeedButton.h"
 #include "platform/widgets/GradientPanel.h"
 
+#include <QImage>
 #include <QLabel>
 #include <QTest>
 
@@ -229,6 +230,53 @@ private slots:
                  Qt::PlainText);
         QVERIFY(label->alignment().testFlag(Qt::AlignHCenter));
         QVERIFY(label->wordWrap());
+    }
+
+    // The backup's questions carry whole paths: the dialog grows until every line is inside
+    // the message area, a path longer than a line broken where it must.
+    void aLongTextIsShownWhole() {
+        const QString path = QStringLiteral("/home/primaria/") +
+                             QStringLiteral("arhive/salvari-lunare-ale-primariei/").repeated(8) +
+                             QStringLiteral("Norvix.nvx");
+        const QString text = QStringLiteral("Vreti sa inlocuiti salvarea %1?").arg(path);
+        Seen seen;
+        QImage area;
+        int footerTop = 0;
+        whenModal([&](QWidget* modal) {
+            if (!modal)
+                return;
+            seen = look(modal);
+            area = modal->findChild<QLabel*>(QStringLiteral("Label2"))->grab().toImage();
+            footerTop = modal->findChild<GradientPanel*>(QStringLiteral("GradientPanel2"))->y();
+            pressEscape(modal);
+        });
+        dialog_->Mesaj(QStringLiteral("Atentionare"), text, TErori::mbYes | TErori::mbNo,
+                       TErori::mtWarning);
+        QCOMPARE(seen.text, text);
+        QCOMPARE(seen.clientSize.width(), 345);
+        QVERIFY(seen.clientSize.height() > 177);
+        QCOMPARE(footerTop, seen.clientSize.height() - 42);
+        QCOMPARE(area.height(), footerTop - 49);
+        QCOMPARE(seen.buttons, (QStringList{"BE1@65", "BE2@203"}));
+        // Inside means the margins around the text are bare, while the text itself is drawn.
+        const QRgb background = area.pixel(0, 0);
+        bool inked = false;
+        for (int y = 0; y < area.height(); ++y)
+            for (int x = 0; x < area.width(); ++x) {
+                const bool margin =
+                    y < 3 || y >= area.height() - 3 || x < 3 || x >= area.width() - 3;
+                if (margin)
+                    QVERIFY2(area.pixel(x, y) == background,
+                             qPrintable(QStringLiteral("%1,%2").arg(x).arg(y)));
+                else
+                    inked = inked || area.pixel(x, y) != background;
+            }
+        QVERIFY(inked);
+
+        Seen next;
+        ask(*dialog_, next, QStringLiteral("T"), QStringLiteral("Scurt"), TErori::mbOK,
+            TErori::mtInformation, Way::Escape);
+        QCOMPARE(next.clientSize, QSize(345, 177));
     }
 
     void nothingOfAnEarlierCallShowsThrough() {
