@@ -6,6 +6,7 @@
 #include "platform/DateFormat.h"
 #include "platform/widgets/Application.h"
 #include "platform/widgets/DataGrid.h"
+#include "platform/widgets/DatePicker.h"
 #include "platform/widgets/EntryValidator.h"
 #include "platform/widgets/FlatSpeedButton.h"
 #include "platform/widgets/GradientPanel.h"
@@ -77,7 +78,7 @@ QLabel* boldLabel(const QString& text, QWidget* parent) {
 }
 
 QDateEdit* datePicker(const char* name, QWidget* parent) {
-    auto* picker = new QDateEdit(parent);
+    auto* picker = new DatePicker(parent);
     picker->setObjectName(QLatin1String(name));
     picker->setDisplayFormat(norvix::dates::format());
     picker->setButtonSymbols(QAbstractSpinBox::UpDownArrows);
@@ -518,7 +519,9 @@ void TEvidente::bindPersonFields() {
     text("LOCALIT", AddOm->Localit->currentText());
     text("CNP", AddOm->CNP->text());
     text("SEX", AddOm->Sex->currentIndex() == 0 ? QStringLiteral("B") : QStringLiteral("F"));
-    Sx->bindParameter(QStringLiteral("DATAN"), ParameterValue::fromDate(AddOm->DataN->date()));
+    const QDate born = AddOm->DataN->shownDate();
+    Sx->bindParameter(QStringLiteral("DATAN"),
+                      born.isValid() ? ParameterValue::fromDate(born) : ParameterValue::null());
     Sx->bindParameter(QStringLiteral("DATAD"),
                       AddOm->Decedat->currentIndex() == 0
                           ? ParameterValue::null()
@@ -585,7 +588,12 @@ void TEvidente::LbSpeedButton1Click() {
     letMessagesRun();
     // The stored sex and birth date stand over what the code derived.
     AddOm->Sex->setCurrentIndex(field("SEX") == QLatin1String("B") ? 0 : 1);
-    AddOm->DataN->setDate(Ox->date(QStringLiteral("DATAN")));
+    // Nor does a person without a birth date get one: neither the code's nor the picker's.
+    const QDate born = Ox->date(QStringLiteral("DATAN"));
+    if (born.isValid())
+        AddOm->DataN->setDate(born);
+    else
+        AddOm->DataN->clearDate();
     TForm1::SelectComboItem(AddOm->Decedat, field("DECEDAT"));
     const QDate died = Ox->date(QStringLiteral("DATAD"));
     AddOm->DataD->setDate(

@@ -5,6 +5,7 @@
 #include "app/Windows.h"
 #include "platform/CodePage.h"
 #include "platform/DateFormat.h"
+#include "platform/widgets/DatePicker.h"
 #include "platform/widgets/EntryValidator.h"
 #include "platform/widgets/FlatSpeedButton.h"
 #include "platform/widgets/GradientPanel.h"
@@ -12,7 +13,7 @@
 #include "store/PersonTable.h"
 
 #include <QComboBox>
-#include <QDateEdit>
+#include <QCompleter>
 #include <QGridLayout>
 #include <QGuiApplication>
 #include <QInputMethodEvent>
@@ -113,8 +114,8 @@ QComboBox* makeList(const char* name, const QStringList& items, QWidget* parent)
     return box;
 }
 
-QDateEdit* makeDate(const char* name, QWidget* parent) {
-    auto* date = new QDateEdit(parent);
+DatePicker* makeDate(const char* name, QWidget* parent) {
+    auto* date = new DatePicker(parent);
     date->setObjectName(QLatin1String(name));
     date->setDisplayFormat(norvix::dates::format());
     date->setCalendarPopup(false);
@@ -184,6 +185,9 @@ TAddOm::TAddOm(QWidget* parent)
     Localit->setInsertPolicy(QComboBox::NoInsert);
     Localit->lineEdit()->setMaxLength(persontable::localitLength);
     Localit->setValidator(new EntryValidator(true, Localit));
+    // The list offers the localities that begin with what is typed, but only a pick takes one:
+    // an inline completion turned a new "VALE" into the existing "VALEA" at Enter.
+    Localit->completer()->setCompletionMode(QCompleter::PopupCompletion);
 
     CNP = new TCNPEdit(body);
     CNP->setObjectName(QStringLiteral("CNP"));
@@ -191,6 +195,7 @@ TAddOm::TAddOm(QWidget* parent)
 
     Sex = makeList("Sex", {QStringLiteral("MASCULIN"), QStringLiteral("FEMININ")}, body);
     DataN = makeDate("DataN", body);
+    DataN->allowEmpty(QDate::currentDate().addMonths(-420));
     Decedat = makeList("Decedat", {QStringLiteral("NU"), QStringLiteral("DA")}, body);
     DataD = makeDate("DataD", body);
 

@@ -1,9 +1,10 @@
 #pragma once
 
+#include "platform/widgets/DatePicker.h"
+
 #include <QDialog>
 
 class QComboBox;
-class QDateEdit;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
@@ -33,9 +34,9 @@ public:
     QComboBox* Localit = nullptr;
     TCNPEdit* CNP = nullptr;
     QComboBox* Sex = nullptr;
-    QDateEdit* DataN = nullptr;
+    DatePicker* DataN = nullptr; // empty for a person whose birth date is not known
     QComboBox* Decedat = nullptr;
-    QDateEdit* DataD = nullptr;
+    DatePicker* DataD = nullptr;
     QPlainTextEdit* Obs = nullptr;
     FlatSpeedButton* LbSpeedButton1 = nullptr; // "Memoreaza"
     FlatSpeedButton* BitBtn1 = nullptr;        // "Renunt"

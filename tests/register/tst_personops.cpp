@@ -5,6 +5,7 @@
 #include "app/Windows.h"
 #include "platform/widgets/BalloonHint.h"
 #include "platform/widgets/DataGrid.h"
+#include "platform/widgets/DatePicker.h"
 #include "platform/widgets/FlatSpeedButton.h"
 #include "register/CNPEdit.h"
 #include "register/EvidenteU.h"
@@ -336,6 +337,103 @@ private slots:
             QCOMPARE(Evidente->TotalPers->text(), QStringLiteral("2"));
         });
         QCOMPARE(storedRows(fixture->tablePath()), before);
+    }
+
+    // The locality list helps to pick, but a new locality is stored exactly as typed.
+    void aNewLocalityIsStoredAsTyped() {
+        fixture->addPerson({41,
+                            QStringLiteral("BARBU ION"),
+                            QStringLiteral("VALEA"),
+                            QStringLiteral("B"),
+                            QDate(1980, 1, 1),
+                            {}});
+        const auto typeLocality = [](const QString& keys, bool pickFirst) {
+            RegisterFixture::whenModal(AddOm, [keys, pickFirst] {
+                AddOm->Nume->setText(QStringLiteral("POPA ION"));
+                AddOm->Localit->setFocus();
+                AddOm->Localit->lineEdit()->selectAll();
+                QWindow* window = AddOm->windowHandle();
+                for (QChar key : keys)
+                    QTest::keyClick(window, Qt::Key(key.unicode()));
+                if (pickFirst)
+                    QTest::keyClick(window, Qt::Key_Down);
+                // Enter closes the list, if it is open, and moves on.
+                for (int i = 0; i < 2 && AddOm->Localit->hasFocus(); ++i)
+                    QTest::keyClick(window, Qt::Key_Return);
+                QVERIFY(!AddOm->Localit->hasFocus());
+                QTest::mouseClick(AddOm->LbSpeedButton1, Qt::LeftButton);
+            });
+            QTest::mouseClick(Evidente->BitBtn1, Qt::LeftButton);
+            return Evidente->Ox->text(QStringLiteral("LOCALIT"));
+        };
+        fixture->withRegisterOpen([&] {
+            QCOMPARE(typeLocality(QStringLiteral("VALE"), false), QStringLiteral("VALE"));
+            QCOMPARE(typeLocality(QStringLiteral("VA"), true), QStringLiteral("VALEA"));
+        });
+    }
+
+    // Neither the code nor the picker invents a birth date for a person stored without one.
+    void aPersonWithoutBirthDateKeepsNone() {
+        Query unborn;
+        unborn.addLine(QStringLiteral("INSERT INTO \"%1\" (IDOM, NUMEP, LOCALIT, CNP, SEX, DATAN, "
+                                      "DECEDAT)")
+                           .arg(fixture->tablePath()));
+        unborn.addLine(QStringLiteral("VALUES (5, 'POPA ION', 'VALEA', '1800501123455', 'B', "
+                                      "NULL, 'NU')"));
+        unborn.execute();
+        fixture->withRegisterOpen([] {
+            bool shownEmpty = false;
+            RegisterFixture::whenModal(AddOm, [&] {
+                shownEmpty = !AddOm->DataN->hasDate() && AddOm->DataN->text().trimmed().isEmpty();
+                QTest::mouseClick(AddOm->LbSpeedButton1, Qt::LeftButton);
+            });
+            QTest::mouseClick(Evidente->LbSpeedButton1, Qt::LeftButton);
+            QVERIFY(shownEmpty);
+        });
+        const auto rows = storedRows(fixture->tablePath());
+        QCOMPARE(rows.size(), 1);
+        QCOMPARE(rows[0]["DATAN"], QByteArray());
+        QCOMPARE(rows[0]["CNP"], QByteArray("1800501123455"));
+    }
+
+    // A date typed whole after a click into the year is the date taken, in the form and in the
+    // register's interval.
+    void aDateTypedAfterAClickIsTheDate_data() {
+        QTest::addColumn<QString>("picker");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QDate>("taken");
+        for (const char* picker : {"form", "register"}) {
+            QTest::addRow("%s, whole date", picker) << picker << "05.05.1950" << QDate(1950, 5, 5);
+            QTest::addRow("%s, one-digit day and month", picker)
+                << picker << "5.5.1950" << QDate(1950, 5, 5);
+        }
+    }
+
+    void aDateTypedAfterAClickIsTheDate() {
+        QFETCH(QString, picker);
+        QFETCH(QString, typed);
+        QFETCH(QDate, taken);
+        QDate result;
+        const auto typeIn = [&](QDateEdit* edit) {
+            edit->setDate(QDate(1991, 12, 20));
+            edit->window()->activateWindow();
+            auto* text = edit->findChild<QLineEdit*>();
+            // Into the year: "20.12.19|91".
+            const int x = text->fontMetrics().horizontalAdvance(QStringLiteral("20.12.19")) + 3;
+            QTest::mouseClick(text, Qt::LeftButton, {}, QPoint(x, text->height() / 2));
+            QCOMPARE(edit->currentSection(), QDateTimeEdit::YearSection);
+            QTest::keyClicks(edit, typed);
+            result = edit->date();
+        };
+        if (picker == QLatin1String("form")) {
+            AddOm->show();
+            QVERIFY(QTest::qWaitForWindowExposed(AddOm));
+            typeIn(AddOm->DataN);
+            AddOm->hide();
+        } else {
+            fixture->withRegisterOpen([&] { typeIn(Evidente->DataN0); });
+        }
+        QCOMPARE(result, taken);
     }
 
     void anEmptyListRefusesModifyAndDelete() {
