@@ -13,6 +13,10 @@
 #include "register/EvidenteU.h"
 #include "register/core/RegisterAudit.h"
 
+#include "export/core/ListingSource.h"
+#include "export/core/WriterRegistry.h"
+#include "export/core/mxExport.h"
+
 #include "platform/FileNames.h"
 #include "store/DbfFile.h"
 #include "store/PersonTable.h"
@@ -246,6 +250,7 @@ struct Context {
 
     double peakListingMb = notMeasured;
     double tableMb = notMeasured;
+    QList<std::pair<QString, double>> exportPeaksMb; // by export line, from its first run
 };
 
 struct Operation {
@@ -597,6 +602,116 @@ QList<Row> slowestKeystrokeFirst(const QList<Row>& rows) {
     return summary + letters;
 }
 
+// 8. The register's export of the open listing, one line per format that has its writer,
+// against SQLite writing the same rows as CSV: the same columns in the same order, each row
+// formatted and written to a file. A format that holds fewer rows than the register exports
+// the first of them, on both sides.
+struct ExportLine {
+    const char* name;
+    norvix::exporting::TmxExportType type;
+    qint64 rowLimit; // 0: every person
+};
+
+// One line per format.
+constexpr ExportLine exportLines[] = {
+    {"export_xls", norvix::exporting::xtExcel, 65000},
+};
+
+// The first `limit` records of another source.
+class FirstRecords : public norvix::exporting::ListingSource {
+public:
+    FirstRecords(Query& listing, int limit)
+        : ListingSource(listing)
+        , limit_(limit) {}
+    int CountRecords() override { return std::min(ListingSource::CountRecords(), limit_); }
+    bool EndOfData(int visited) const override {
+        return visited >= limit_ || ListingSource::EndOfData(visited);
+    }
+
+private:
+    int limit_;
+};
+
+void appendCsvField(std::string& line, const unsigned char* text, int bytes) {
+    const std::string_view value(
+        reinterpret_cast<const char*>(text ? text : (const unsigned char*)""), size_t(bytes));
+    if (value.find_first_of(" ,\"") == std::string_view::npos) {
+        line.append(value);
+        return;
+    }
+    line.push_back('"');
+    for (const char c : value) {
+        if (c == '"')
+            line.push_back('"');
+        line.push_back(c);
+    }
+    line.push_back('"');
+}
+
+qint64 sqliteCsv(sqlite3* db, const QString& path, qint64 limit) {
+    const QByteArray sql = "SELECT NUMEP, TATA, MAMA, LOCALIT, ADRESA, CNP, SEX, DATAN, DECEDAT, "
+                           "DATAD, OBS FROM person ORDER BY NUMEP LIMIT " +
+                           QByteArray::number(limit);
+    Statement statement(db, sql.constData());
+    std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(QFile::encodeName(path), "wb"),
+                                               std::fclose);
+    if (!file)
+        throw std::runtime_error("cannot write " + path.toStdString());
+    std::string line;
+    qint64 rows = 0;
+    while (statement.step()) {
+        line.clear();
+        for (int column = 0; column < 11; ++column) {
+            if (column > 0)
+                line.push_back(',');
+            appendCsvField(line, sqlite3_column_text(statement.handle(), column),
+                           sqlite3_column_bytes(statement.handle(), column));
+        }
+        line.append("\r\n");
+        std::fwrite(line.data(), 1, line.size(), file.get());
+        ++rows;
+    }
+    return rows;
+}
+
+QList<Row> exportFormats(Context& context) {
+    using namespace norvix::exporting;
+    QList<Row> rows;
+    const bool firstRun = context.exportPeaksMb.isEmpty();
+    for (const ExportLine& line : exportLines) {
+        if (!isRegistered(line.type))
+            continue;
+        const qint64 limit =
+            line.rowLimit > 0 ? std::min(line.rowLimit, context.persons) : context.persons;
+        FirstRecords source(*context.listing, int(limit));
+        TmxCustomExport exporter;
+        applyRegisterSettings(exporter);
+        exporter.setSource(&source);
+        exporter.SetExportType(line.type);
+        exporter.ExportStyle = xsFile;
+        exporter.FileName = context.folder + QStringLiteral("/export-work");
+        QString written;
+        releaseFreedMemory();
+        const qint64 before = statusKilobytes("VmRSS");
+        const bool peakReset = firstRun && resetPeak();
+        const double ours = timed([&] { written = exporter.RunExport(); });
+        if (peakReset)
+            context.exportPeaksMb.append(
+                {QLatin1String(line.name),
+                 double(statusKilobytes("VmHWM") - before) * 1024.0 / mebibyte});
+        QFile::remove(written);
+
+        const QString csv = context.folder + QStringLiteral("/export-work.csv");
+        qint64 theirRows = 0;
+        const double theirs =
+            timed([&] { theirRows = sqliteCsv(context.db->handle(), csv, limit); });
+        QFile::remove(csv);
+        expectSame(context, QStringLiteral("rows of SQLite's CSV"), theirRows, limit);
+        rows.append({QLatin1String(line.name), ours, theirs});
+    }
+    return rows;
+}
+
 // The operations in the order they run; the inserts come last since they change the table.
 // Another measurement is one more entry: its run gives one Row or more per run, with
 // notMeasured on a side it does not time.
@@ -608,6 +723,7 @@ const QList<Operation>& operations() {
         {QStringLiteral("distinct_localities"), nullptr, distinctLocalities, nullptr},
         {QStringLiteral("check"), nullptr, checkRegister, nullptr},
         {QStringLiteral("register_window"), nullptr, registerWindow, slowestKeystrokeFirst},
+        {QStringLiteral("export"), nullptr, exportFormats, nullptr},
         {QStringLiteral("pack"), preparePack, pack, nullptr},
         {QStringLiteral("insert_reopen"), prepareInsert, insertReopen, nullptr},
     };
@@ -622,7 +738,7 @@ void removeOwnFiles(const Context& context) {
     QFile::remove(norvix::files::resolveIgnoringCase(context.table));
     QFile::remove(context.sqliteFile);
     for (const char* name : {"pack-source.dbf", "pack-work.dbf", "copy-work.dbf",
-                             "pack-source.sqlite", "pack-work.sqlite"})
+                             "pack-source.sqlite", "pack-work.sqlite", "export-work.csv"})
         QFile::remove(context.folder + QLatin1Char('/') + QLatin1String(name));
 }
 
@@ -832,6 +948,10 @@ int main(int argc, char** argv) {
         out << "peak_memory\t" << QString::number(context.peakListingMb, 'f', 1) << "\ttable_file\t"
             << QString::number(context.tableMb, 'f', 1) << '\t'
             << ratio(context.peakListingMb, context.tableMb) << '\n';
+        for (const auto& [name, peakMb] : context.exportPeaksMb)
+            out << name << "_peak_memory\t" << QString::number(peakMb, 'f', 1) << "\tlisting\t"
+                << QString::number(context.peakListingMb, 'f', 1) << '\t'
+                << ratio(peakMb, context.peakListingMb) << '\n';
         out.flush();
         context.listing.reset();
         context.db.reset();

@@ -7,6 +7,7 @@ packages=(
   qt6-base-dev libgl-dev zlib1g-dev libsodium-dev libsqlite3-dev
   fonts-dejavu-core
   python3 python3-dbfread python3-dbf
+  libreoffice-calc-nogui libreoffice-writer-nogui
 )
 
 missing=()

@@ -25,6 +25,7 @@ int runVerify(const QStringList& args, Streams io);
 int runCheck(const QStringList& args, Streams io);
 int runStats(const QStringList& args, Streams io);
 bool statsDraws(const QStringList& args); // with --png
+int runExport(const QStringList& args, Streams io);
 
 // Prints "usage: norvix-cli USAGE" to standard error and gives 2.
 int usageError(Streams io, const QString& usage);

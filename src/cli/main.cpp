@@ -25,6 +25,7 @@ constexpr Command commands[] = {
     {"sql", runSql},           {"pack", runPack},     {"cnp", runCnp},
     {"password", runPassword}, {"backup", runBackup}, {"restore", runRestore},
     {"verify", runVerify},     {"check", runCheck},   {"stats", runStats, statsDraws},
+    {"export", runExport},
 };
 
 } // namespace

@@ -13,6 +13,7 @@
 #include "register/CNPEdit.h"
 #include "register/ModelAddAnaU.h"
 #include "register/core/PersonId.h"
+#include "register/core/RegisterColumns.h"
 #include "store/PersonTable.h"
 #include "store/Query.h"
 #include "store/QueryModel.h"
@@ -35,6 +36,8 @@
 #include <QStyle>
 #include <QVBoxLayout>
 
+using norvix::population::RegisterColumn;
+using norvix::population::registerColumns;
 using norvix::population::Selection;
 using norvix::store::ParameterValue;
 using norvix::store::Query;
@@ -43,27 +46,6 @@ using norvix::store::QueryModel;
 namespace {
 
 const QString anyItem = QStringLiteral("* indiferent *");
-
-struct GridColumn {
-    const char* field;
-    const char* title;
-    int width; // 0: the grid's default
-    Qt::Alignment alignment;
-};
-
-constexpr GridColumn gridColumns[] = {
-    {"NUMEP", "Numele si prenumele", 200, Qt::AlignLeft},
-    {"TATA", "Tatal", 110, Qt::AlignLeft},
-    {"MAMA", "Mama", 114, Qt::AlignLeft},
-    {"LOCALIT", "Localitatea", 99, Qt::AlignLeft},
-    {"ADRESA", "Adresa", 66, Qt::AlignLeft},
-    {"CNP", "C.N.P.", 83, Qt::AlignHCenter},
-    {"SEX", "Sex", 28, Qt::AlignHCenter},
-    {"DATAN", "Data nasterii", 71, Qt::AlignHCenter},
-    {"DECEDAT", "Decedat", 54, Qt::AlignHCenter},
-    {"DATAD", "Data decesului", 83, Qt::AlignHCenter},
-    {"OBS", "Observatii", 0, Qt::AlignLeft},
-};
 
 void letMessagesRun() {
     QCoreApplication::processEvents();
@@ -187,11 +169,11 @@ TEvidente::~TEvidente() = default;
 
 void TEvidente::buildGrid() {
     QList<QueryModel::Column> columns;
-    for (const GridColumn& column : gridColumns) {
+    for (const RegisterColumn& column : registerColumns()) {
         const bool remarks = QLatin1String(column.field) == QLatin1String("OBS");
         QueryModel::Column model;
         model.field = QLatin1String(column.field);
-        model.title = QLatin1String(column.title);
+        model.title = QLatin1String(column.caption);
         model.alignment = column.alignment | Qt::AlignVCenter;
         model.titleAlignment = Qt::Alignment((remarks ? Qt::AlignLeft : Qt::AlignHCenter) |
                                              Qt::AlignVCenter | Qt::TextWordWrap);
@@ -208,14 +190,15 @@ void TEvidente::buildGrid() {
     // font is wider than the one the widths were drawn for.
     const QString code(13, QLatin1Char('0'));
     const QString date = QDate(2000, 12, 28).toString(norvix::dates::format());
-    for (int i = 0; i < int(std::size(gridColumns)); ++i) {
-        const QLatin1String field(gridColumns[i].field);
+    const auto drawn = registerColumns();
+    for (int i = 0; i < int(drawn.size()); ++i) {
+        const QLatin1String field(drawn[i].field);
         const QString widest = field == QLatin1String("CNP") ? code
                                : field == QLatin1String("DATAN") || field == QLatin1String("DATAD")
                                    ? date
                                    : QString();
-        if (gridColumns[i].width > 0)
-            SMDBGrid3->fitColumnWidth(i, gridColumns[i].width, widest);
+        if (drawn[i].gridWidth > 0)
+            SMDBGrid3->fitColumnWidth(i, drawn[i].gridWidth, widest);
     }
 
     connect(SMDBGrid3, &DataGrid::titleClicked, this,
@@ -483,13 +466,14 @@ void TEvidente::ResetSelectii() {
 }
 
 void TEvidente::SMDBGrid3TitleClick(int column) {
-    if (column < 0 || column >= int(std::size(gridColumns)) || Ox->isEmpty())
+    if (column < 0 || column >= int(registerColumns().size()) || Ox->isEmpty())
         return;
     const QString current = Ox->text(QStringLiteral("IDOM"));
     Ox->suspendViews();
     const auto resume = qScopeGuard([this] { Ox->resumeViews(); });
     Ox->close();
-    Ox->setLine(2, QStringLiteral("ORDER BY %1").arg(QLatin1String(gridColumns[column].field)));
+    Ox->setLine(2,
+                QStringLiteral("ORDER BY %1").arg(QLatin1String(registerColumns()[column].field)));
     Ox->open();
     letMessagesRun();
     Ox->locate(QStringLiteral("IDOM"), current);

@@ -1,0 +1,100 @@
+#include "Commands.h"
+
+#include "export/core/ListingSource.h"
+#include "export/core/WriterRegistry.h"
+#include "export/core/mxExport.h"
+#include "register/core/RegisterColumns.h"
+#include "store/PersonTable.h"
+#include "store/Query.h"
+
+#include <QDir>
+
+using namespace norvix::exporting;
+
+namespace {
+
+const QString usage =
+    QStringLiteral("export FORMAT DATAFOLDER OUTPUT [--filter TEXT] [--order FIELD]");
+
+// The FORMAT word: the format and, for "htm", the shorter HTML extension.
+bool formatFor(const QString& word, TmxExportType& type, bool& shortHtml) {
+    shortHtml = word == QLatin1String("htm");
+    if (shortHtml) {
+        type = xtHTML;
+        return true;
+    }
+    for (int value = 0; value < exportTypeCount; ++value) {
+        const FormatInfo& format = formatInfo(TmxExportType(value));
+        if (*format.cliName != '\0' && word == QLatin1String(format.cliName)) {
+            type = format.type;
+            return true;
+        }
+    }
+    return false;
+}
+
+bool isRegisterColumn(const QString& field) {
+    for (const auto& column : norvix::population::registerColumns())
+        if (field == QLatin1String(column.field))
+            return true;
+    return false;
+}
+
+} // namespace
+
+int norvix::cli::runExport(const QStringList& args, Streams io) {
+    QStringList positional;
+    QString filter;
+    QString order = QStringLiteral("NUMEP");
+    for (qsizetype i = 0; i < args.size(); ++i) {
+        const QString& arg = args[i];
+        if (arg == QLatin1String("--filter") || arg == QLatin1String("--order")) {
+            if (i + 1 >= args.size())
+                return usageError(io, usage);
+            (arg == QLatin1String("--filter") ? filter : order) = args[++i];
+        } else if (arg.startsWith(QLatin1String("--"))) {
+            return usageError(io, usage);
+        } else {
+            positional << arg;
+        }
+    }
+    TmxExportType type = xtExcel;
+    bool shortHtml = false;
+    if (positional.size() != 3 || !formatFor(positional[0], type, shortHtml))
+        return usageError(io, usage);
+    if (!isRegisterColumn(order)) {
+        io.err << "norvix-cli export: --order takes a column of the register, not " << order
+               << Qt::endl;
+        return usageError(io, usage);
+    }
+    if (!isRegistered(type)) {
+        io.err << unavailableMessage(type) << Qt::endl;
+        return 2;
+    }
+
+    const QString table = store::persontable::path(positional[1]);
+    store::Query listing;
+    listing.addLine(QStringLiteral("SELECT *"));
+    listing.addLine(QStringLiteral("FROM ") + store::persontable::quotedPath(table));
+    listing.addLine(QStringLiteral("ORDER BY ") + order);
+    if (!filter.isEmpty()) {
+        listing.setFilterText(filter);
+        listing.setFiltered(true);
+    }
+    listing.open();
+
+    ListingSource source(listing);
+    TmxCustomExport exporter;
+    applyRegisterSettings(exporter);
+    exporter.setSource(&source);
+    exporter.SetExportType(type);
+    if (shortHtml)
+        exporter.HTML.Extension = exHTM;
+    exporter.ExportStyle = xsFile;
+    exporter.FileName = QDir().absoluteFilePath(positional[2]);
+    const QString written = exporter.RunExport();
+    if (written.isEmpty())
+        return failure(io, QStringLiteral("norvix-cli export: nothing was written"));
+    io.out << QDir::toNativeSeparators(written) << Qt::endl;
+    return 0;
+}

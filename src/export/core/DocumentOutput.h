@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QBuffer>
+#include <QByteArray>
+#include <QSaveFile>
+#include <QString>
+#include <QStringView>
+
+#include <memory>
+
+namespace norvix::exporting {
+
+// Where a document's bytes go. A file is written under a temporary name beside it and takes
+// the file's name only in commit(), once complete: a failure leaves no partial file and an
+// earlier file of that name as it was. Without a file name the bytes are kept in memory
+// (the clipboard's text).
+class DocumentOutput {
+public:
+    explicit DocumentOutput(const QString& fileName);
+    ~DocumentOutput(); // without commit(), the temporary is removed
+
+    DocumentOutput(const DocumentOutput&) = delete;
+    DocumentOutput& operator=(const DocumentOutput&) = delete;
+
+    const QString& fileName() const { return fileName_; }
+    bool inMemory() const { return fileName_.isEmpty(); }
+
+    // The line in the code page of the exports, followed by CR LF.
+    void writeLine(QStringView line);
+    void write(const QByteArray& bytes);
+    void write(const char* data, qsizetype size);
+
+    // Throws ExportError naming the file when it cannot be completed.
+    void commit();
+
+    // What was written, for an output kept in memory.
+    QByteArray bytes() const;
+
+private:
+    [[noreturn]] void fail(const QString& what) const;
+
+    QString fileName_;
+    std::unique_ptr<QSaveFile> file_;
+    QBuffer buffer_;
+    QIODevice* device_ = nullptr;
+};
+
+} // namespace norvix::exporting

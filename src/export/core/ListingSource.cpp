@@ -1,0 +1,99 @@
+#include "ListingSource.h"
+
+#include "register/core/RegisterColumns.h"
+#include "store/PersonTable.h"
+#include "store/Query.h"
+
+namespace norvix::exporting {
+
+using population::registerColumns;
+
+ListingSource::ListingSource(store::Query& query)
+    : query_(query) {}
+
+bool ListingSource::CanExport() const {
+    return query_.isOpen();
+}
+
+void ListingSource::SaveState() {
+    bookmark_ = query_.bookmark();
+    query_.suspendViews();
+}
+
+void ListingSource::RestoreState() {
+    if (bookmark_ >= 0)
+        query_.gotoBookmark(bookmark_);
+    query_.resumeViews();
+}
+
+int ListingSource::ColumnCount() const {
+    return int(registerColumns().size());
+}
+
+QString ListingSource::ColumnCaption(int column) const {
+    if (column < 0 || column >= ColumnCount())
+        return {};
+    return QString::fromLatin1(registerColumns()[column].caption);
+}
+
+bool ListingSource::ColumnVisible(int column) const {
+    return column >= 0 && column < ColumnCount();
+}
+
+int ListingSource::ColumnAlignment(int column) const {
+    if (column < 0 || column >= ColumnCount())
+        return 0;
+    const Qt::Alignment alignment = registerColumns()[column].alignment;
+    if (alignment & Qt::AlignHCenter)
+        return 3;
+    if (alignment & Qt::AlignRight)
+        return 2;
+    return 1;
+}
+
+RowSource::ColumnField ListingSource::ColumnFieldType(int column) const {
+    if (column < 0 || column >= ColumnCount())
+        return {};
+    const QLatin1String name(registerColumns()[column].field);
+    for (const store::FieldDescriptor& field : store::persontable::fields()) {
+        if (field.name != name)
+            continue;
+        switch (field.type) {
+        case store::FieldType::Character:
+            return {FieldKind::Text, field.length};
+        case store::FieldType::Date:
+            return {FieldKind::Date, 0};
+        case store::FieldType::Logical:
+            return {FieldKind::Boolean, 0};
+        default:
+            return {FieldKind::Number, 0};
+        }
+    }
+    return {};
+}
+
+int ListingSource::CountRecords() {
+    position_ = query_.count();
+    return query_.count();
+}
+
+void ListingSource::FirstRecord() {
+    fieldIndexes_.clear();
+    for (const population::RegisterColumn& column : registerColumns())
+        fieldIndexes_.append(query_.fieldIndex(QLatin1String(column.field)));
+    position_ = 0;
+}
+
+bool ListingSource::EndOfData(int visitedCount) const {
+    const int count = query_.count();
+    return visitedCount >= count || position_ >= count;
+}
+
+void ListingSource::ReadRecord(TmxValues& values) {
+    values.resize(fieldIndexes_.size());
+    for (int column = 0; column < fieldIndexes_.size(); ++column)
+        values[column] = query_.displayText(position_, fieldIndexes_[column]);
+    ++position_;
+}
+
+} // namespace norvix::exporting

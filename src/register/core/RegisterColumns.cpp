@@ -1,0 +1,27 @@
+#include "RegisterColumns.h"
+
+namespace norvix::population {
+
+namespace {
+
+constexpr RegisterColumn columns[] = {
+    {"NUMEP", "Numele si prenumele", Qt::AlignLeft, 200},
+    {"TATA", "Tatal", Qt::AlignLeft, 110},
+    {"MAMA", "Mama", Qt::AlignLeft, 114},
+    {"LOCALIT", "Localitatea", Qt::AlignLeft, 99},
+    {"ADRESA", "Adresa", Qt::AlignLeft, 66},
+    {"CNP", "C.N.P.", Qt::AlignHCenter, 83},
+    {"SEX", "Sex", Qt::AlignHCenter, 28},
+    {"DATAN", "Data nasterii", Qt::AlignHCenter, 71},
+    {"DECEDAT", "Decedat", Qt::AlignHCenter, 54},
+    {"DATAD", "Data decesului", Qt::AlignHCenter, 83},
+    {"OBS", "Observatii", Qt::AlignLeft, 0},
+};
+
+} // namespace
+
+std::span<const RegisterColumn> registerColumns() {
+    return columns;
+}
+
+} // namespace norvix::population

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <Qt>
+
+#include <span>
+
+// The register's columns, in the order the grid shows them and the export writes them.
+namespace norvix::population {
+
+struct RegisterColumn {
+    const char* field;
+    const char* caption;
+    Qt::Alignment alignment; // of the values
+    int gridWidth;           // in pixels as drawn; 0: the grid's default
+};
+
+std::span<const RegisterColumn> registerColumns();
+
+} // namespace norvix::population

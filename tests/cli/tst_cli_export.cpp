@@ -1,0 +1,59 @@
+#include "CliRunner.h"
+
+#include "../export/ExportFixture.h"
+
+#include "export/core/WriterRegistry.h"
+
+#include <QDir>
+#include <QTest>
+
+using namespace norvix::exporting;
+
+class TestCliExport : public QObject {
+    Q_OBJECT
+
+private slots:
+    void wrongCommandLines_data() {
+        QTest::addColumn<QStringList>("args");
+        QTest::newRow("nothing") << QStringList{"export"};
+        QTest::newRow("no output") << QStringList{"export", "xls", "Data"};
+        QTest::newRow("unknown format") << QStringList{"export", "pdf", "Data", "out"};
+        QTest::newRow("clipboard") << QStringList{"export", "clipboard", "Data", "out"};
+        QTest::newRow("unknown option") << QStringList{"export", "xls", "Data", "out", "--x"};
+        QTest::newRow("option without value")
+            << QStringList{"export", "xls", "Data", "out", "--filter"};
+        QTest::newRow("order outside the register")
+            << QStringList{"export", "xls", "Data", "out", "--order", "IDOM"};
+    }
+    void wrongCommandLines() {
+        QFETCH(QStringList, args);
+        const CliResult result = runCli(args);
+        QVERIFY2(result.exitCode == 2, qPrintable(describe(result)));
+        QVERIFY(result.errText().contains(QStringLiteral("usage: norvix-cli export")));
+    }
+
+    void refusesAFormatNotYetWritten_data() {
+        QTest::addColumn<QString>("word");
+        QTest::addColumn<int>("type");
+        for (int value = 0; value < exportTypeCount; ++value) {
+            const FormatInfo& format = formatInfo(TmxExportType(value));
+            if (*format.cliName != '\0' && !isRegistered(format.type))
+                QTest::newRow(format.cliName) << QString::fromLatin1(format.cliName) << value;
+        }
+        if (!isRegistered(xtHTML))
+            QTest::newRow("htm") << QStringLiteral("htm") << int(xtHTML);
+    }
+    void refusesAFormatNotYetWritten() {
+        QFETCH(QString, word);
+        QFETCH(int, type);
+        ExportFixture fixture;
+        const QString output = fixture.file(QStringLiteral("lista"));
+        const CliResult result = runCli({"export", word, fixture.dataFolder(), output});
+        QVERIFY2(result.exitCode == 2, qPrintable(describe(result)));
+        QCOMPARE(result.errText().trimmed(), unavailableMessage(TmxExportType(type)));
+        QCOMPARE(QDir(fixture.dataFolder()).entryList(QDir::Files), QStringList{"Om.DBF"});
+    }
+};
+
+QTEST_GUILESS_MAIN(TestCliExport)
+#include "tst_cli_export.moc"
