@@ -4,7 +4,7 @@ set -euo pipefail
 
 packages=(
   g++ cmake make pkg-config clang-format
-  qt6-base-dev libgl-dev zlib1g-dev libsodium-dev libsqlite3-dev
+  qt6-base-dev libgl-dev zlib1g-dev libsodium-dev libsqlite3-dev libxlsxwriter-dev
   fonts-dejavu-core
   python3 python3-dbfread python3-dbf
   libreoffice-calc-nogui libreoffice-writer-nogui

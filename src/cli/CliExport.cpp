@@ -2,6 +2,7 @@
 
 #include "export/core/ListingSource.h"
 #include "export/core/WriterRegistry.h"
+#include "export/core/XlsxWriter.h"
 #include "export/core/mxExport.h"
 #include "register/core/RegisterColumns.h"
 #include "store/PersonTable.h"
@@ -60,14 +61,16 @@ int norvix::cli::runExport(const QStringList& args, Streams io) {
     }
     TmxExportType type = xtExcel;
     bool shortHtml = false;
-    if (positional.size() != 3 || !formatFor(positional[0], type, shortHtml))
+    // The workbook is a format of norvix-cli alone, with the spreadsheet's settings.
+    const bool workbook = positional.size() == 3 && positional[0] == QLatin1String("xlsx");
+    if (positional.size() != 3 || (!workbook && !formatFor(positional[0], type, shortHtml)))
         return usageError(io, usage);
     if (!isRegisterColumn(order)) {
         io.err << "norvix-cli export: --order takes a column of the register, not " << order
                << Qt::endl;
         return usageError(io, usage);
     }
-    if (!isRegistered(type)) {
+    if (!workbook && !isRegistered(type)) {
         io.err << unavailableMessage(type) << Qt::endl;
         return 2;
     }
@@ -90,6 +93,12 @@ int norvix::cli::runExport(const QStringList& args, Streams io) {
     exporter.SetExportType(type);
     if (shortHtml)
         exporter.HTML.Extension = exHTM;
+    if (workbook) {
+        exporter.Writer = makeRegisterWorkbook;
+        exporter.OnGetExtension = [](QString& extension) {
+            extension = QStringLiteral("xlsx");
+        };
+    }
     exporter.ExportStyle = xsFile;
     exporter.FileName = QDir().absoluteFilePath(positional[2]);
     const QString written = exporter.RunExport();

@@ -243,7 +243,7 @@ QString TmxCustomExport::RunExport() {
         fireError(xeComponentIsNull);
         return {};
     }
-    if (!isRegistered(exportType_))
+    if (Writer == nullptr && !isRegistered(exportType_))
         throw ExportError(unavailableMessage(exportType_));
     source_->SaveState();
     const auto restore = qScopeGuard([this] { source_->RestoreState(); });
@@ -278,7 +278,7 @@ QString TmxCustomExport::RunExport() {
 }
 
 bool TmxCustomExport::WriteDocument(const QString& fileName) {
-    const WriterFactory factory = writerFor(exportType_);
+    const WriterFactory factory = Writer != nullptr ? Writer : writerFor(exportType_);
     if (factory == nullptr)
         throw ExportError(unavailableMessage(exportType_));
     if (OnBeginExport)

@@ -6,6 +6,7 @@
 #include "HtmlOptions.h"
 #include "RowSource.h"
 #include "RtfOptions.h"
+#include "WriterRegistry.h"
 
 #include <QDateTime>
 #include <QString>
@@ -80,6 +81,10 @@ public:
     void setProgress(ExportProgress* progress) { progress_ = progress; }
     // The moment the export-date line names; the current time unless a test fixes it.
     std::function<QDateTime()> Clock;
+    // Writes the document in place of the ExportType's registered writer: a format that the
+    // format dialog does not offer, such as the xlsx workbook of norvix-cli export. The
+    // ExportType's settings still apply; OnGetExtension gives the file its extension.
+    WriterFactory Writer = nullptr;
     // Opens a view-style document with the program registered for its type; without one,
     // view style only writes the file.
     std::function<void(const QString& fileName)> OpenDocument;

@@ -1,0 +1,225 @@
+#include "CliRunner.h"
+#include "ExportFixture.h"
+#include "LibreOffice.h"
+#include "MemorySource.h"
+
+#include "export/core/ExportTypes.h"
+#include "export/core/XlsxWriter.h"
+#include "export/core/mxExport.h"
+#include "register/core/RegisterColumns.h"
+#include "store/DbfFile.h"
+#include "store/FieldCodec.h"
+
+#include <QFile>
+#include <QRegularExpression>
+#include <QTest>
+
+using namespace norvix::exporting;
+using norvix::testing::convertWithLibreOffice;
+
+namespace {
+
+// LibreOffice's CSV in UTF-8, every text cell in quotes and each cell as shown: a number or a
+// date is written bare, so that the reading tells a text cell from a number.
+const QString textCellsQuoted =
+    QStringLiteral("csv:Text - txt - csv (StarCalc):44,34,76,1,,0,true,true,true");
+
+QStringList lines(const QByteArray& bytes) {
+    QStringList result = QString::fromUtf8(bytes).split(QStringLiteral("\n"));
+    for (QString& line : result)
+        if (line.endsWith(QLatin1Char('\r')))
+            line.chop(1);
+    if (!result.isEmpty() && result.last().isEmpty())
+        result.removeLast();
+    return result;
+}
+
+const QString captions = QStringLiteral(
+    ",\"Numele si prenumele\",\"Tatal\",\"Mama\",\"Localitatea\",\"Adresa\",\"C.N.P.\",\"Sex\","
+    "\"Data nasterii\",\"Decedat\",\"Data decesului\",\"Observatii\"");
+
+// Exports the register of `folder` through the built norvix-cli; gives the workbook's path.
+QString exportWorkbook(const QString& folder, const QString& output, const QStringList& more = {}) {
+    const CliResult run = runCli(QStringList{u"export"_qs, u"xlsx"_qs, folder, output} + more);
+    if (run.exitCode != 0) {
+        qWarning("%s", qPrintable(describe(run)));
+        return {};
+    }
+    return run.outText().trimmed();
+}
+
+} // namespace
+
+class TestExportXlsx : public QObject {
+    Q_OBJECT
+
+private slots:
+    // The fixture's list as LibreOffice reads it: the same columns, captions and order as the
+    // other formats, texts as text (the code "007" keeps its zeros), dates as dates.
+    void readBackCellForCell() {
+        ExportFixture fixture;
+        fixture.add(
+            {4, u"DE STERS"_qs, {}, {}, {}, u"BRAN"_qs, {}, u"B"_qs, QDate(1990, 1, 1), {}, {}});
+        norvix::store::Query deletion;
+        deletion.addLine(u"DELETE FROM "_qs +
+                         norvix::store::persontable::quotedPath(fixture.tablePath()));
+        deletion.addLine(u"WHERE IDOM=4"_qs);
+        deletion.execute();
+
+        const QString written = exportWorkbook(fixture.dataFolder(), fixture.file(u"lista.xls"_qs));
+        QCOMPARE(written, fixture.file(u"lista.xlsx"_qs));
+        const auto csv = convertWithLibreOffice(written, textCellsQuoted);
+        QVERIFY2(csv.ok(), qPrintable(csv.error));
+        const QStringList read = lines(csv.bytes);
+        QCOMPARE(read.size(), 6);
+        QCOMPARE(read[0], captions);
+        QCOMPARE(read[1],
+                 u"1,\"ANDREI ŢIPLEA\",,,\"ÎNTORSURA\",\"Nr. 12, ap. 4\",\"2750101080021\","
+                 u"\"F\",01.01.1975,\"DA\",04.03.2020,"_qs);
+        QCOMPARE(read[2],
+                 u"2,\"POP ANA\",\"ION\",\"ANA\",\"BRAN\",,\"007\",\"F\",31.12.2001,\"NU\",,"
+                 u"\"<b>&amp;</b>\""_qs);
+        QCOMPARE(read[3],
+                 u"3,\"ŞTEFĂNESCU ION\",\"VASILE\",\"MARIA\",\"BRAN\",\"Str. Morii 3\","
+                 u"\"1830517080012\",\"B\",17.05.1983,\"NU\",,\"vecin, \"\"Nea Ion\"\"\""_qs);
+        QCOMPARE(read[4], u",,,,,,,,,,,"_qs);
+        QVERIFY2(QRegularExpression(
+                     u"^\"Creat la \\d\\d\\.\\d\\d\\.\\d{4} \\d\\d:\\d\\d:\\d\\d\",{11}$"_qs)
+                     .match(read[5])
+                     .hasMatch(),
+                 qPrintable(read[5]));
+    }
+
+    // The look: bold captions with borders, bordered cells, and the columns as wide, one
+    // against another, as the register's grid draws them.
+    void captionsBordersAndWidths() {
+        ExportFixture fixture;
+        const QString written = exportWorkbook(fixture.dataFolder(), fixture.file(u"lista"_qs),
+                                               {u"--filter"_qs, u"(NUMEP='POP*')"_qs});
+        QVERIFY(!written.isEmpty());
+        const auto html = convertWithLibreOffice(written, u"html"_qs);
+        QVERIFY2(html.ok(), qPrintable(html.error));
+        const QString page = QString::fromUtf8(html.bytes);
+
+        const QStringList rows = page.split(u"<tr"_qs).mid(1);
+        QCOMPARE(rows.size(), 4); // captions, POP ANA, an empty row, the export date
+        const QString bordered =
+            u"border-top: 1px solid #000000; border-bottom: 1px solid #000000; "
+            u"border-left: 1px solid #000000; border-right: 1px solid #000000"_qs;
+        // The row-number column's empty caption is a caption cell too.
+        QCOMPARE(rows[0].count(bordered), 12);
+        QCOMPARE(rows[0].count(u"<b>"_qs), 12);
+        QCOMPARE(rows[1].count(bordered), 12);
+        QCOMPARE(rows[1].count(u"<b>"_qs), 0);
+        QVERIFY(rows[1].contains(u"POP ANA"_qs));
+
+        QList<double> widths;
+        static const QRegularExpression colgroup(u"<colgroup width=\"(\\d+)\""_qs);
+        for (auto it = colgroup.globalMatch(page); it.hasNext();)
+            widths.append(it.next().captured(1).toDouble());
+        QVERIFY2(widths.size() >= 12, qPrintable(page.left(2000)));
+        const auto columns = norvix::population::registerColumns();
+        for (int i = 1; i < 10; ++i) { // "Observatii" takes the grid's default width
+            const double expected = double(columns[i].gridWidth) / columns[0].gridWidth;
+            const double actual = widths[i + 1] / widths[1];
+            QVERIFY2(qAbs(actual - expected) < 0.05 * expected + 0.02,
+                     qPrintable(QStringLiteral("%1: %2 against %3")
+                                    .arg(QLatin1String(columns[i].field))
+                                    .arg(actual)
+                                    .arg(expected)));
+        }
+    }
+
+    // More persons than the old spreadsheet format holds, every one of them in its row.
+    void registerOfSeventyThousand() {
+        constexpr int persons = 70000;
+        QTemporaryDir folder;
+        using norvix::store::DbfFile;
+        namespace codec = norvix::store::fieldcodec;
+        const QString table = folder.filePath(norvix::store::persontable::createdName);
+        DbfFile::create(table, norvix::store::persontable::fields());
+        {
+            DbfFile file = DbfFile::open(table, DbfFile::Access::Exclusive);
+            const auto field = [&](const char* name) {
+                return file.fields()[file.fieldIndex(QString::fromLatin1(name))];
+            };
+            const QByteArray blank = file.blankRecord();
+            QByteArray records;
+            records.reserve(qsizetype(blank.size()) * persons);
+            for (int i = 0; i < persons; ++i) {
+                QByteArray record = blank;
+                char* bytes = record.data();
+                codec::writeNumber(field("IDOM"), i, bytes);
+                codec::writeText(field("NUMEP"),
+                                 QStringLiteral("PERSOANA %1").arg(i, 5, 10, QLatin1Char('0')),
+                                 bytes);
+                codec::writeText(field("LOCALIT"), u"ŞIRNEA"_qs, bytes);
+                codec::writeText(field("CNP"),
+                                 QStringLiteral("0%1").arg(i, 12, 10, QLatin1Char('0')), bytes);
+                codec::writeText(field("SEX"), i % 2 ? u"F"_qs : u"B"_qs, bytes);
+                codec::writeDate(field("DATAN"), QDate(1950, 1, 1).addDays(i), bytes);
+                codec::writeText(field("DECEDAT"), u"NU"_qs, bytes);
+                records += record;
+            }
+            file.appendRecords(records);
+        }
+
+        const QString written = exportWorkbook(folder.path(), folder.filePath(u"oras"_qs));
+        QVERIFY(!written.isEmpty());
+        const auto csv = convertWithLibreOffice(written, textCellsQuoted);
+        QVERIFY2(csv.ok(), qPrintable(csv.error));
+        const QStringList read = lines(csv.bytes);
+        QCOMPARE(read.size(), persons + 3);
+        QCOMPARE(read[0], captions);
+        for (int i : {0, 1, 65534, 65535, persons - 1}) {
+            const QString expected =
+                QStringLiteral("%1,\"PERSOANA %2\",,,\"ŞIRNEA\",,\"0%3\",\"%4\",%5,\"NU\",,")
+                    .arg(i + 1)
+                    .arg(i, 5, 10, QLatin1Char('0'))
+                    .arg(i, 12, 10, QLatin1Char('0'))
+                    .arg(i % 2 ? u"F"_qs : u"B"_qs,
+                         QDate(1950, 1, 1).addDays(i).toString(u"dd.MM.yyyy"_qs));
+            QCOMPARE(read[i + 1], expected);
+        }
+    }
+
+    // A list longer than a sheet is refused before anything is written, and an earlier file
+    // of that name stays as it was.
+    void listLongerThanASheet() {
+        class Endless : public MemorySource {
+        public:
+            int CountRecords() override { return int(XlsxWriter::maximumRows) - 2; }
+        } source;
+        source.columns = {{u"Nume"_qs}};
+        QTemporaryDir folder;
+        const QString target = folder.filePath(u"lista.xlsx"_qs);
+        {
+            QFile earlier(target);
+            QVERIFY(earlier.open(QIODevice::WriteOnly));
+            earlier.write("earlier");
+        }
+        TmxCustomExport exporter;
+        applyRegisterSettings(exporter);
+        exporter.setSource(&source);
+        exporter.Writer = makeRegisterWorkbook;
+        exporter.ExportStyle = xsFile;
+        exporter.FileName = target;
+        exporter.OnGetExtension = [](QString& extension) {
+            extension = u"xlsx"_qs;
+        };
+        try {
+            exporter.RunExport();
+            QFAIL("the list was not refused");
+        } catch (const ExportError& error) {
+            QVERIFY2(error.message().contains(u"1048576"_qs), qPrintable(error.message()));
+        }
+        QFile earlier(target);
+        QVERIFY(earlier.open(QIODevice::ReadOnly));
+        QCOMPARE(earlier.readAll(), QByteArray("earlier"));
+        QCOMPARE(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden),
+                 QStringList{u"lista.xlsx"_qs});
+    }
+};
+
+QTEST_GUILESS_MAIN(TestExportXlsx)
+#include "tst_export_xlsx.moc"
