@@ -15,6 +15,7 @@
 
 #include "export/core/ListingSource.h"
 #include "export/core/WriterRegistry.h"
+#include "export/core/XlsxWriter.h"
 #include "export/core/mxExport.h"
 
 #include "platform/FileNames.h"
@@ -610,11 +611,16 @@ struct ExportLine {
     const char* name;
     norvix::exporting::TmxExportType type;
     qint64 rowLimit; // 0: every person
+    // A format beyond the dialog's, with its writer and extension; null: the type's own.
+    norvix::exporting::WriterFactory writer = nullptr;
+    const char* extension = nullptr;
 };
 
 // One line per format.
-constexpr ExportLine exportLines[] = {
+const ExportLine exportLines[] = {
     {"export_xls", norvix::exporting::xtExcel, 65000},
+    {"export_xlsx", norvix::exporting::xtExcel, norvix::exporting::XlsxWriter::maximumRows - 3,
+     norvix::exporting::makeRegisterWorkbook, "xlsx"},
 };
 
 // The first `limit` records of another source.
@@ -679,7 +685,7 @@ QList<Row> exportFormats(Context& context) {
     QList<Row> rows;
     const bool firstRun = context.exportPeaksMb.isEmpty();
     for (const ExportLine& line : exportLines) {
-        if (!isRegistered(line.type))
+        if (line.writer == nullptr && !isRegistered(line.type))
             continue;
         const qint64 limit =
             line.rowLimit > 0 ? std::min(line.rowLimit, context.persons) : context.persons;
@@ -688,6 +694,11 @@ QList<Row> exportFormats(Context& context) {
         applyRegisterSettings(exporter);
         exporter.setSource(&source);
         exporter.SetExportType(line.type);
+        exporter.Writer = line.writer;
+        if (line.extension != nullptr)
+            exporter.OnGetExtension = [&](QString& extension) {
+                extension = QLatin1String(line.extension);
+            };
         exporter.ExportStyle = xsFile;
         exporter.FileName = context.folder + QStringLiteral("/export-work");
         QString written;
