@@ -276,8 +276,12 @@ bool readsRecords(const PredicateTerm& term, const FieldColumn& column) {
 }
 
 bool parseNumber(const char* bytes, int length, double& value) {
+    // Blanks pad a number, and so do the NULs of other programs, as the grid shows it.
+    const auto pad = [](char c) {
+        return c == ' ' || c == '\0';
+    };
     int i = 0;
-    while (i < length && bytes[i] == ' ')
+    while (i < length && pad(bytes[i]))
         ++i;
     if (i == length)
         return false;
@@ -292,7 +296,7 @@ bool parseNumber(const char* bytes, int length, double& value) {
     int decimals = 0;
     int count = 0;
     bool point = false;
-    for (; i < length && bytes[i] != ' '; ++i) {
+    for (; i < length && !pad(bytes[i]); ++i) {
         const char c = bytes[i];
         if (c == '.' && !point) {
             point = true;
@@ -312,7 +316,7 @@ bool parseNumber(const char* bytes, int length, double& value) {
     if (count == 0)
         return false;
     while (i < length)
-        if (bytes[i++] != ' ')
+        if (!pad(bytes[i++]))
             return false;
     static constexpr double powers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8, 1e9,
                                         1e10, 1e11, 1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18};

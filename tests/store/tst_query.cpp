@@ -56,6 +56,7 @@ private slots:
     void distinctValues();
     void selectWhere();
     void nullsPaddedWithNuls();
+    void numbersPaddedWithNuls();
     void navigation();
     void emptyResult();
     void locate();
@@ -492,6 +493,52 @@ void TestQuery::nullsPaddedWithNuls() {
         q.open();
         QVERIFY2(ids(q) == expected, qPrintable(where + ": " + ids(q)));
     }
+}
+
+// A number that another program padded with NULs shows in the grid, and so it is found by the
+// filter, a WHERE, locate and the sort, and a DELETE reaches it.
+void TestQuery::numbersPaddedWithNuls() {
+    {
+        norvix::store::DbfFile file =
+            norvix::store::DbfFile::open(table_->path(), norvix::store::DbfFile::Access::Exclusive);
+        const auto& idom = file.fields()[0];
+        for (std::uint32_t n = 0; n < file.recordCount(); ++n) {
+            QByteArray record = file.readRecord(n);
+            const QString id = norvix::store::fieldcodec::displayText(idom, record.constData());
+            if (id != u"2" && id != u"41")
+                continue;
+            const QByteArray digits = id.toLatin1();
+            const QByteArray nuls(idom.length - digits.size(), '\0');
+            record.replace(idom.offset, idom.length, id == u"2" ? digits + nuls : nuls + digits);
+            file.rewriteRecord(n, record);
+        }
+    }
+    const auto select = [&](const QString& where) {
+        Query q;
+        q.addLine(QStringLiteral("SELECT * FROM \"%1\"").arg(table_->path()));
+        if (!where.isEmpty())
+            q.addLine("WHERE " + where);
+        q.addLine("ORDER BY IDOM");
+        q.open();
+        return ids(q);
+    };
+    QCOMPARE(select({}), QStringLiteral("2 7 9 10 41 100"));
+    QCOMPARE(select("IDOM=2"), QStringLiteral("2"));
+    QCOMPARE(select("IDOM>=41"), QStringLiteral("41 100"));
+
+    Query listing;
+    table_->openListing(listing);
+    listing.setFilterText("(IDOM='41')");
+    listing.setFiltered(true);
+    QCOMPARE(ids(listing), QStringLiteral("41"));
+    listing.setFiltered(false);
+    QVERIFY(listing.locate("IDOM", "2"));
+    QCOMPARE(listing.text("IDOM"), QStringLiteral("2"));
+
+    Query remove;
+    remove.addLine(QStringLiteral("DELETE FROM \"%1\" WHERE IDOM=2").arg(table_->path()));
+    remove.execute();
+    QCOMPARE(select({}), QStringLiteral("7 9 10 41 100"));
 }
 
 void TestQuery::navigation() {
