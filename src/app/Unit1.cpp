@@ -248,7 +248,16 @@ void TForm1::PackPersonTable(const QString& TableFile) {
 }
 
 QString TForm1::NextCounterValue(const QString& Key) {
-    return norvix::store::SettingsFile(SettingsFilePath()).takeCounterValue(Key);
+    const norvix::store::SettingsFile settings(SettingsFilePath());
+    // The counter can be behind the table (a settings file restored without it, replaced, or
+    // unreadable): an identifier is never one that a person in the table already has.
+    std::optional<qint64> atLeast;
+    if (Key.compare(QLatin1String("IDOM"), Qt::CaseInsensitive) == 0 &&
+        persontable::exists(DataFolder)) {
+        if (const auto highest = persontable::highestIdentifier(persontable::path(DataFolder)))
+            atLeast = *highest + 1;
+    }
+    return settings.takeCounterValue(Key, atLeast);
 }
 
 QString TForm1::MemoText(const QPlainTextEdit* Memo) {

@@ -1,6 +1,9 @@
 #include "PersonTable.h"
 
+#include "FieldCodec.h"
 #include "platform/FileNames.h"
+
+#include <cmath>
 
 namespace norvix::store::persontable {
 
@@ -37,6 +40,23 @@ QList<FieldDescriptor> fields() {
             text("DECEDAT", 2),
             date("DATAD"),
             text("OBS", obsLength)};
+}
+
+std::optional<qint64> highestIdentifier(const QString& tablePath) {
+    const DbfFile table = DbfFile::open(tablePath, DbfFile::Access::Shared);
+    const int index = table.fieldIndex(u"IDOM");
+    if (index < 0)
+        return std::nullopt;
+    const FieldDescriptor& field = table.fields()[index];
+    std::optional<double> highest;
+    table.forEachRecord([&](std::uint32_t, const char* record) {
+        const std::optional<double> value = fieldcodec::number(field, record);
+        if (value && (!highest || *value > *highest))
+            highest = value;
+    });
+    if (!highest)
+        return std::nullopt;
+    return qint64(std::floor(*highest));
 }
 
 QStringList createStatement(const QString& dataFolder) {

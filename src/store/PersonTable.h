@@ -6,6 +6,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 // The person table Om.dbf of the data folder.
 namespace norvix::store::persontable {
 
@@ -36,6 +38,10 @@ QString quotedPath(const QString& path);
 
 // The columns, in their order, as the creating statement makes them in the file.
 QList<FieldDescriptor> fields();
+
+// The highest IDOM in the table at `tablePath`, deleted rows included; none when no row holds a
+// number there.
+std::optional<qint64> highestIdentifier(const QString& tablePath);
 
 // The lines of the statement that creates the empty table in `dataFolder`.
 QStringList createStatement(const QString& dataFolder);

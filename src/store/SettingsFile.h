@@ -2,13 +2,16 @@
 
 #include <QString>
 
+#include <optional>
+
 namespace norvix::store {
 
 // The settings file Norvix.ini of the data folder, in the sections-and-keys format of Windows:
 // section and key names without regard to letter case, blanks around names and values ignored,
-// the file written in the program's code page. A write rewrites the whole file through a
-// temporary one that is synced and renamed into place, so that a crash leaves the old content
-// or the new, never a torn file; every other line of the file is kept as it was.
+// the file written in the program's code page (or, when it begins with a byte-order mark, in
+// the UTF-8 or UTF-16 that the mark names, and written back so). A write rewrites the whole file
+// through a temporary one that is synced and renamed into place, so that a crash leaves the old
+// content or the new, never a torn file; every other line of the file is kept as it was.
 class SettingsFile {
 public:
     static inline const QString fileName = QStringLiteral("Norvix.ini");
@@ -28,9 +31,10 @@ public:
     void write(const QString& section, const QString& key, const QString& value) const;
 
     // The counter `key` of section INDEX: gives the value to use now (0 when it is absent or
-    // empty) and stores the next one. A stored value that is not a whole number that fits an
-    // identifier throws StoreError naming the file and the value, and nothing is changed.
-    QString takeCounterValue(const QString& key) const;
+    // empty, `atLeast` when it is below that) and stores the next one. A stored value that is
+    // not a whole number that fits an identifier throws StoreError naming the file and the
+    // value, and nothing is changed.
+    QString takeCounterValue(const QString& key, std::optional<qint64> atLeast = {}) const;
 
 private:
     QString path_;

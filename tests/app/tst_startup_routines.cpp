@@ -195,6 +195,20 @@ private slots:
         QCOMPARE(query.filterText(), QString());
     }
 
+    // A counter behind the table (the settings file restored without it, replaced, or gone)
+    // goes on after the highest identifier in the table, and stores what follows.
+    void counterBehindTheTable() {
+        writeTable(table(),
+                   {{3, "POP ION", "VALEA"}, {12, "POP ANA", "VALEA"}, {7, "ION", "DEAL"}});
+        QCOMPARE(form_->NextCounterValue(QStringLiteral("IDOM")), QStringLiteral("13"));
+        QCOMPARE(form_->ReadSetting(QStringLiteral("INDEX"), QStringLiteral("IDOM")),
+                 QStringLiteral("14"));
+        form_->WriteSetting(QStringLiteral("INDEX"), QStringLiteral("IDOM"), QStringLiteral("2"));
+        QCOMPARE(form_->NextCounterValue(QStringLiteral("IDOM")), QStringLiteral("13"));
+        form_->WriteSetting(QStringLiteral("INDEX"), QStringLiteral("IDOM"), QStringLiteral("50"));
+        QCOMPARE(form_->NextCounterValue(QStringLiteral("IDOM")), QStringLiteral("50"));
+    }
+
     void settingsThroughTheDataFolder() {
         QCOMPARE(form_->ReadSetting(QStringLiteral("INDEX"), QStringLiteral("IDOM")), QString());
         QCOMPARE(form_->NextCounterValue(QStringLiteral("IDOM")), QStringLiteral("0"));

@@ -181,6 +181,53 @@ private slots:
         QCOMPARE(readFile(path()), content);
     }
 
+    void byteOrderMarkSaysTheEncoding_data() {
+        QTest::addColumn<QByteArray>("mark");
+        QTest::addColumn<QString>("encoding");
+        QTest::newRow("UTF-8") << QByteArray("\xEF\xBB\xBF") << "utf8";
+        QTest::newRow("UTF-16, little-endian") << QByteArray("\xFF\xFE") << "utf16le";
+        QTest::newRow("UTF-16, big-endian") << QByteArray("\xFE\xFF") << "utf16be";
+    }
+    // As a text editor saves the file: read as what its mark says, written back the same way,
+    // the other lines kept.
+    void byteOrderMarkSaysTheEncoding() {
+        QFETCH(QByteArray, mark);
+        QFETCH(QString, encoding);
+        const auto encoded = [&](const QString& text) {
+            if (encoding == u"utf8")
+                return mark + text.toUtf8();
+            QByteArray bytes = mark;
+            for (const QChar c : text) {
+                const char low = char(c.unicode() & 0xFF);
+                const char high = char(c.unicode() >> 8);
+                const bool little = encoding == u"utf16le";
+                bytes.append(little ? low : high);
+                bytes.append(little ? high : low);
+            }
+            return bytes;
+        };
+        writeFile(path(), encoded(QStringLiteral(
+                              "[NOTE]\r\nPRIMAR=Ştefan Ţuţu\r\n[INDEX]\r\nIDOM=41\r\n")));
+        const SettingsFile settings(path());
+        QCOMPARE(settings.read(QStringLiteral("NOTE"), QStringLiteral("PRIMAR")),
+                 QStringLiteral("Ştefan Ţuţu"));
+        QCOMPARE(settings.takeCounterValue(QStringLiteral("IDOM")), QStringLiteral("41"));
+        QCOMPARE(readFile(path()),
+                 encoded(QStringLiteral("[NOTE]\r\nPRIMAR=Ştefan Ţuţu\r\n[INDEX]\r\nIDOM=42\r\n")));
+    }
+
+    // Behind the identifiers already handed out, the counter goes on after them.
+    void counterNeverBelowTheFloor() {
+        writeFile(path(), "[INDEX]\r\nIDOM=5\r\n");
+        const SettingsFile settings(path());
+        QCOMPARE(settings.takeCounterValue(QStringLiteral("IDOM"), 13), QStringLiteral("13"));
+        QCOMPARE(settings.takeCounterValue(QStringLiteral("IDOM"), 3), QStringLiteral("14"));
+        QCOMPARE(settings.read(QStringLiteral("INDEX"), QStringLiteral("IDOM")),
+                 QStringLiteral("15"));
+        QVERIFY_THROWS_EXCEPTION(StoreError,
+                                 settings.takeCounterValue(QStringLiteral("IDOM"), 10'000'000'000));
+    }
+
     void unreadableFileIsAnErrorNotAnEmptyCounter() {
         // A folder in the file's place cannot be read as a file, even by an administrator.
         QVERIFY(QDir().mkpath(path()));
