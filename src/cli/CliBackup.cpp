@@ -83,8 +83,7 @@ int runVerify(const QStringList& args, Streams io) {
         reader.extract(nullptr);
         io.out << entry->name << '\t' << entry->size << '\n';
     }
-    io.out.flush();
-    return 0;
+    return outputWritten(io, QStringLiteral("verify"));
 }
 
 } // namespace norvix::cli

@@ -17,6 +17,5 @@ int norvix::cli::runCnp(const QStringList& args, Streams io) {
                << tab << CnpCode::Sex(code) << tab
                << norvix::dates::toText(CnpCode::NascutLa(code, today)) << '\n';
     }
-    io.out.flush();
-    return 0;
+    return outputWritten(io, QStringLiteral("cnp"));
 }

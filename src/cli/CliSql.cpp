@@ -118,6 +118,29 @@ bool isSelect(const QStringList& lines) {
     return select.match(lines.join(QLatin1Char(' '))).hasMatch();
 }
 
+// A value as one cell of its line: a TAB, a line break or a backslash inside it is written as
+// \t, \n, \r or \\, so that every line printed is one row.
+void appendCell(QString& line, const QString& value) {
+    for (const QChar c : value) {
+        switch (c.unicode()) {
+        case u'\t':
+            line += QLatin1String("\\t");
+            break;
+        case u'\n':
+            line += QLatin1String("\\n");
+            break;
+        case u'\r':
+            line += QLatin1String("\\r");
+            break;
+        case u'\\':
+            line += QLatin1String("\\\\");
+            break;
+        default:
+            line += c;
+        }
+    }
+}
+
 void printRows(const Query& query, QTextStream& out) {
     const QStringList names = query.fieldNames();
     out << names.join(QLatin1Char('\t')) << '\n';
@@ -129,7 +152,7 @@ void printRows(const Query& query, QTextStream& out) {
         for (int field = 0; field < fields; ++field) {
             if (field > 0)
                 line += QLatin1Char('\t');
-            line += query.displayText(row, field);
+            appendCell(line, query.displayText(row, field));
         }
         line += QLatin1Char('\n');
         // QTextStream buffers; nothing here flushes per line.
@@ -170,8 +193,5 @@ int norvix::cli::runSql(const QStringList& args, Streams io) {
         io.out << query.count() << '\n';
     else
         printRows(query, io.out);
-    io.out.flush();
-    if (io.out.status() != QTextStream::Ok)
-        return failure(io, QStringLiteral("norvix-cli sql: the output could not be written"));
-    return 0;
+    return outputWritten(io, QStringLiteral("sql"));
 }

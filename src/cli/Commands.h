@@ -33,6 +33,10 @@ int usageError(Streams io, const QString& usage);
 // Prints `message` to standard error, after whatever standard output holds so far, and gives 1.
 int failure(Streams io, const QString& message);
 
+// Flushes standard output: 0, or 1 with a message naming the command when not all of it could
+// be written (a full disk, a closed pipe), so that output cut short never passes for whole.
+int outputWritten(Streams io, const QString& command);
+
 // The same with the failure's own message (the engine's as it words it). main() reports this
 // way whatever a command throws, so a command catches only what it reports otherwise.
 int failure(Streams io, const std::exception& error);

@@ -41,6 +41,14 @@ int norvix::cli::failure(Streams io, const QString& message) {
     return 1;
 }
 
+int norvix::cli::outputWritten(Streams io, const QString& command) {
+    io.out.flush();
+    if (io.out.status() == QTextStream::Ok)
+        return 0;
+    return failure(io,
+                   QStringLiteral("norvix-cli %1: the output could not be written").arg(command));
+}
+
 int norvix::cli::failure(Streams io, const std::exception& error) {
     const auto* engine = dynamic_cast<const norvix::store::StoreError*>(&error);
     return failure(io, engine != nullptr ? engine->message() : QString::fromUtf8(error.what()));

@@ -216,13 +216,48 @@ private slots:
         QCOMPARE(lines.last().count(QLatin1Char('\t')), 11);
     }
 
-    // A listing that cannot be written out is a failure, not an empty success.
+    // A value that holds a TAB, a line break or a backslash stays on its row's line, in its
+    // own cell.
+    void controlCharactersStayInTheirCell() {
+        QVERIFY_CLI(
+            insert(1, QStringLiteral("ANA"), QStringLiteral("ARINI"), QStringLiteral("01.01.1980")),
+            0);
+        QVERIFY_CLI(
+            runCli(sql({QStringLiteral("--param"), QStringLiteral("O=un\tdoi\\trei\r\npatru\\n"),
+                        QStringLiteral("UPDATE \"%1\" SET OBS = :O WHERE IDOM = 1").arg(table_)})),
+            0);
+        const CliResult listed = runCli(sql({QStringLiteral("SELECT *"), from()}));
+        QVERIFY_CLI(listed, 0);
+        const QStringList lines = listed.outLines();
+        QCOMPARE(lines.size(), 2);
+        QCOMPARE(lines[1].split(u'\t').size(), 12);
+        QCOMPARE(lines[1].split(u'\t').last(), QStringLiteral("un\\tdoi\\\\trei\\r\\npatru\\\\n"));
+    }
+
+    void unwritableOutputFails_data() {
+        QTest::addColumn<QString>("command");
+        QTest::newRow("sql") << "sql";
+        QTest::newRow("cnp") << "cnp";
+        QTest::newRow("verify") << "verify";
+    }
+
+    // Output that cannot be written out is a failure, not an empty success.
     void unwritableOutputFails() {
+        QFETCH(QString, command);
         if (!QFile::exists(QStringLiteral("/dev/full")))
             QSKIP("needs a device that refuses every write");
+        QStringList args = sql({QStringLiteral("SELECT *"), from()});
+        if (command == u"cnp")
+            args = QStringList{QStringLiteral("cnp"), QStringLiteral("1800101000001")};
+        if (command == u"verify") {
+            const QString archive = dir_.filePath(QStringLiteral("Om.nvx"));
+            QFile::remove(archive);
+            QVERIFY_CLI(runCli({QStringLiteral("backup"), dir_.path(), archive}), 0);
+            args = QStringList{QStringLiteral("verify"), archive};
+        }
         QProcess process;
         process.setStandardOutputFile(QStringLiteral("/dev/full"));
-        process.start(cliPath(), sql({QStringLiteral("SELECT *"), from()}));
+        process.start(cliPath(), args);
         QVERIFY(process.waitForFinished());
         QCOMPARE(process.exitStatus(), QProcess::NormalExit);
         QCOMPARE(process.exitCode(), 1);
