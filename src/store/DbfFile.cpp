@@ -14,7 +14,10 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <map>
 #include <memory>
+#include <mutex>
+#include <vector>
 
 namespace norvix::store {
 
@@ -199,6 +202,11 @@ struct DbfFile::State {
     QString path;
     OsFile file;
     Access access = Access::Shared;
+    bool holdsSharedLock = false;
+    // A reader: records as it read them, which a writer of this process has changed since.
+    std::map<std::uint32_t, QByteArray> preserved;
+    // A writer: this process's readers of the same file, whose locks it holds while open.
+    std::vector<State*> readersHere;
     QList<FieldDescriptor> fields;
     QByteArray header; // the whole header, descriptors and terminator included
     int recordLength = 0;
@@ -294,7 +302,75 @@ struct DbfFile::State {
 
     void parseHeader();
     void checkNothingUncounted() const;
+
+    void takeLocksOfReadersHere();
+    void returnLocksToReadersLocked();
+    // Before a writer changes a record in place; `current` holds its bytes, or is null.
+    void preserveForReaders(std::uint32_t number, const char* current);
+
+    ~State();
 };
+
+namespace {
+
+// This process's readers, so that a writer here neither fails on their shared locks nor changes
+// what they read: it takes their locks for as long as it is open and hands each of them a record
+// as they read it before it changes the record in place.
+std::mutex openFilesMutex;
+std::vector<DbfFile::State*> readers;
+std::vector<DbfFile::State*> writersWithReaders;
+
+} // namespace
+
+void DbfFile::State::takeLocksOfReadersHere() {
+    const std::lock_guard lock(openFilesMutex);
+    returnLocksToReadersLocked();
+    for (State* reader : readers)
+        if (reader->file.isSameFileAs(file)) {
+            if (reader->holdsSharedLock)
+                reader->file.unlock();
+            reader->holdsSharedLock = false;
+            readersHere.push_back(reader);
+        }
+    if (!readersHere.empty())
+        writersWithReaders.push_back(this);
+}
+
+void DbfFile::State::returnLocksToReadersLocked() {
+    for (State* reader : readersHere)
+        reader->holdsSharedLock = reader->file.tryLock(false);
+    readersHere.clear();
+    std::erase(writersWithReaders, this);
+}
+
+void DbfFile::State::preserveForReaders(std::uint32_t number, const char* current) {
+    const std::lock_guard lock(openFilesMutex);
+    QByteArray bytes;
+    for (State* reader : readersHere) {
+        if (number >= reader->recordCount || reader->preserved.contains(number))
+            continue;
+        if (bytes.isEmpty()) {
+            bytes.resize(recordLength);
+            if (current)
+                std::memcpy(bytes.data(), current, size_t(recordLength));
+            else if (file.readAt(recordOffset(number), bytes.data(), recordLength) != recordLength)
+                damaged(path, QStringLiteral("fisierul s-a scurtat in timpul citirii"));
+        }
+        reader->preserved.emplace(number, bytes);
+    }
+}
+
+DbfFile::State::~State() {
+    const std::lock_guard lock(openFilesMutex);
+    if (access == Access::Shared) {
+        std::erase(readers, this);
+        for (State* writer : writersWithReaders)
+            std::erase(writer->readersHere, this);
+    } else if (!readersHere.empty()) {
+        file.close(); // its exclusive lock would keep the readers from theirs
+        returnLocksToReadersLocked();
+    }
+}
 
 void DbfFile::State::parseHeader() {
     const std::int64_t size = file.size();
@@ -515,6 +591,8 @@ DbfFile DbfFile::open(const QString& path, Access access) {
     // taken; the lock then holds a file that no longer has the name, and the open starts over.
     for (int attempt = 0;; ++attempt) {
         state->file = OsFile::openExisting(state->path);
+        if (exclusive)
+            state->takeLocksOfReadersHere();
         if (!state->file.tryLock(exclusive))
             throw held(exclusive);
         if (!state->file.isStillAt(state->path) && attempt < 10)
@@ -540,6 +618,11 @@ DbfFile DbfFile::open(const QString& path, Access access) {
     state->parseHeader();
     if (exclusive)
         state->checkNothingUncounted();
+    if (!exclusive) {
+        const std::lock_guard lock(openFilesMutex);
+        state->holdsSharedLock = true;
+        readers.push_back(state.get());
+    }
     return DbfFile(std::move(state));
 }
 
@@ -609,6 +692,19 @@ QByteArray DbfFile::readRecord(std::uint32_t recordNumber) const {
     return record;
 }
 
+std::uint32_t DbfFile::readRecords(std::uint32_t first, std::uint32_t count, char* buffer) const {
+    const State& s = *state_;
+    const std::int64_t got =
+        s.file.readAt(s.recordOffset(first), buffer, std::int64_t(count) * s.recordLength);
+    const auto whole = static_cast<std::uint32_t>(got / s.recordLength);
+    const std::lock_guard lock(openFilesMutex);
+    for (auto it = s.preserved.lower_bound(first);
+         it != s.preserved.end() && it->first - first < whole; ++it)
+        std::memcpy(buffer + std::int64_t(it->first - first) * s.recordLength,
+                    it->second.constData(), size_t(s.recordLength));
+    return whole;
+}
+
 void DbfFile::appendRecord(const QByteArray& record) {
     state_->checkRecordSize(record.size());
     appendRecords(record);
@@ -671,6 +767,7 @@ void DbfFile::changeRecords(const QList<std::uint32_t>& recordNumbers,
             if (s.file.readAt(s.recordOffset(number), record.data(), s.recordLength) !=
                 s.recordLength)
                 damaged(s.path, QStringLiteral("fisierul s-a scurtat in timpul citirii"));
+            s.preserveForReaders(number, record.constData());
             change(record.data());
             s.file.writeAt(s.recordOffset(number), record.constData(), s.recordLength);
         }
@@ -753,6 +850,11 @@ void DbfFile::pack() {
     step(testing::PackStep::Renamed);
     out.setPath(s.path);
     s.file = std::move(out);
+    {
+        // This process's readers keep the old file, which nothing writes any more.
+        const std::lock_guard lock(openFilesMutex);
+        s.returnLocksToReadersLocked();
+    }
     s.header = std::move(header);
     s.recordCount = kept;
     OsFile::syncFolderOf(s.path);

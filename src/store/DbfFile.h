@@ -33,7 +33,10 @@ struct FieldDescriptor {
 //
 // An open file holds a lock for its lifetime: shared for Shared, exclusive for Exclusive; an
 // open fails at once when another process holds a conflicting lock. Only an Exclusive open
-// writes.
+// writes. An Exclusive open holds, for as long as it is open, the shared locks of this
+// process's own readers of the same table instead of failing on them, and what those readers
+// read stays the table as they opened it: a pack leaves them the old file, which nobody writes
+// again, and a record changed in place here reads on for them as it was.
 //
 // Every write is all or nothing, and returns only when its bytes are on disk: what it will
 // overwrite goes first to a rollback journal beside the table (see Journal.h). Whoever opens
@@ -75,6 +78,10 @@ public:
         const std::function<void(std::uint32_t recordNumber, const char* bytes)>& visit) const;
 
     QByteArray readRecord(std::uint32_t recordNumber) const;
+    // Reads up to `count` whole records from `first` on into `buffer`, as far as the file now
+    // reaches; returns how many it read. A file shortened under a reader gives fewer, never an
+    // error.
+    std::uint32_t readRecords(std::uint32_t first, std::uint32_t count, char* buffer) const;
 
     // The record must be recordLength() bytes, flag byte included.
     void appendRecord(const QByteArray& record);
@@ -103,8 +110,9 @@ public:
     // A blank record with the flag byte ' '.
     QByteArray blankRecord() const;
 
+    struct State; // the file's own, defined where it is read and written
+
 private:
-    struct State;
     explicit DbfFile(std::unique_ptr<State> state);
     std::unique_ptr<State> state_;
 };

@@ -175,6 +175,23 @@ bool OsFile::tryLock(bool exclusive) {
     fail("blocata");
 }
 
+void OsFile::unlock() noexcept {
+    OVERLAPPED far{};
+    far.Offset = 0xFFFFFFFE;
+    far.OffsetHigh = 0x7FFFFFFF;
+    UnlockFileEx(handle_, 0, 1, 0, &far);
+}
+
+bool OsFile::isSameFileAs(const OsFile& other) const {
+    BY_HANDLE_FILE_INFORMATION mine{};
+    BY_HANDLE_FILE_INFORMATION theirs{};
+    return GetFileInformationByHandle(handle_, &mine) &&
+           GetFileInformationByHandle(other.handle_, &theirs) &&
+           mine.dwVolumeSerialNumber == theirs.dwVolumeSerialNumber &&
+           mine.nFileIndexHigh == theirs.nFileIndexHigh &&
+           mine.nFileIndexLow == theirs.nFileIndexLow;
+}
+
 bool OsFile::isStillAt(const QString& path) const {
     const HANDLE named = openHandle(path, FILE_READ_ATTRIBUTES, OPEN_EXISTING);
     if (named == INVALID_HANDLE_VALUE)
@@ -337,6 +354,19 @@ bool OsFile::tryLock(bool exclusive) {
             fail("blocata");
     }
     return true;
+}
+
+void OsFile::unlock() noexcept {
+    while (::flock(fd_, LOCK_UN) != 0 && errno == EINTR) {
+    }
+}
+
+bool OsFile::isSameFileAs(const OsFile& other) const {
+    struct stat mine {};
+    struct stat theirs {};
+    if (::fstat(fd_, &mine) != 0 || ::fstat(other.fd_, &theirs) != 0)
+        return false;
+    return mine.st_dev == theirs.st_dev && mine.st_ino == theirs.st_ino;
 }
 
 bool OsFile::isStillAt(const QString& path) const {

@@ -31,6 +31,9 @@ public:
 
     // Takes the lock without waiting; false when another holder prevents it.
     bool tryLock(bool exclusive);
+    void unlock() noexcept;
+    // Whether both are open on the same file, whatever names they were opened by.
+    bool isSameFileAs(const OsFile& other) const;
     // False once the path names another file than the one open here (a pack replaced it).
     bool isStillAt(const QString& path) const;
     // Gives the file the permissions of `other`, so that a replacement looks like the original.

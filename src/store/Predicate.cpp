@@ -9,6 +9,7 @@
 #include <bit>
 #include <cmath>
 #include <cstring>
+#include <stdexcept>
 
 namespace norvix::store {
 
@@ -333,21 +334,25 @@ bool Predicate::matches(const char* record) const {
     return true;
 }
 
-void Predicate::evaluate(const char* records, int recordLength, qsizetype rows,
-                         std::vector<std::uint8_t>& match, const FieldColumns* columns) const {
+void Predicate::evaluate(qsizetype rows, std::vector<std::uint8_t>& match,
+                         const FieldColumns& columns) const {
     match.assign(size_t(rows), 1);
-    for (const PredicateTerm& term : terms_) {
-        if (columns) {
-            const auto column =
-                std::find_if(columns->begin(), columns->end(),
-                             [&](const FieldColumn& c) { return c.offset == term.offset; });
-            if (column != columns->end() &&
-                evaluateOnColumn(term, *column, records, recordLength, rows, match))
-                continue;
-        }
+    for (const PredicateTerm& onRecord : terms_) {
+        const auto column = std::find_if(columns.begin(), columns.end(), [&](const FieldColumn& c) {
+            return c.offset == onRecord.offset;
+        });
+        if (column == columns.end())
+            throw std::logic_error("a filter term over a field that is not held");
+        // The column's bytes are records of the one field, at offset 0.
+        PredicateTerm term = onRecord;
+        term.offset = 0;
+        const char* records = column->bytes.data();
+        const int recordLength = column->length;
+        if (evaluateOnColumn(term, *column, records, recordLength, rows, match))
+            continue;
         if (term.kind == PredicateTerm::Kind::TextPrefix && !term.bytes.endsWith(' ')) {
             // The keystroke filter: kept to a plain memcmp loop.
-            const char* field = records + term.offset;
+            const char* field = records;
             const char* prefix = term.bytes.constData();
             const size_t size = size_t(term.bytes.size());
             const std::uint8_t want = term.op == sql::Op::Equal ? 1 : 0;

@@ -35,13 +35,14 @@ struct PredicateTerm {
     bool constant = false;
 };
 
-// The first eight bytes of one field of every row, as big-endian numbers (blank where the field
-// is shorter), or a numeric field's values: dense enough that a filter over a million rows reads 8
-// MB in order instead of touching every record. Equal bytes give equal keys, and keys order as the
-// bytes do.
+// One field of every row, held apart from the records: its bytes, one row's after the other's,
+// and their first eight bytes as big-endian numbers (blank where the field is shorter), or a
+// numeric field's values: dense enough that a filter over a million rows reads 8 MB in order
+// instead of touching every record. Equal bytes give equal keys, and keys order as the bytes do.
 struct FieldColumn {
-    int offset = 0;
+    int offset = 0; // of the field within the record
     int length = 0;
+    std::vector<char> bytes;         // `length` bytes a row
     std::vector<std::uint64_t> keys; // by row index
     bool numeric = false;
     std::vector<double> numbers; // instead of keys for a numeric field; NaN for a null
@@ -77,7 +78,7 @@ inline std::uint64_t columnKey(const char* field, int length) {
     return key;
 }
 
-// Whether deciding the term on the column would read records beyond its keys.
+// Whether deciding the term on the column would read its bytes beyond its keys.
 bool readsRecords(const PredicateTerm& term, const FieldColumn& column);
 
 class Predicate {
@@ -88,10 +89,10 @@ public:
 
     bool matches(const char* record) const;
 
-    // match[i] = whether the i-th of `rows` records, `recordLength` bytes apart, passes. Terms
-    // on a field of `columns` are decided on its keys, reading a record only to confirm.
-    void evaluate(const char* records, int recordLength, qsizetype rows,
-                  std::vector<std::uint8_t>& match, const FieldColumns* columns = nullptr) const;
+    // match[i] = whether row i of `rows` passes. Every term's field is one of `columns`; a term
+    // is decided on its keys where they suffice, reading the field's bytes only to confirm.
+    void evaluate(qsizetype rows, std::vector<std::uint8_t>& match,
+                  const FieldColumns& columns) const;
 
 private:
     QList<PredicateTerm> terms_;

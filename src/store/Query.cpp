@@ -3,32 +3,116 @@
 #include "DbfFile.h"
 #include "FieldCodec.h"
 #include "Predicate.h"
-#include "RecordBuffer.h"
 #include "RowOrder.h"
 #include "SqlParser.h"
 #include "StatementExecutor.h"
 #include "StoreError.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <limits>
 #include <optional>
 
 namespace norvix::store {
 
+namespace {
+
+// The records that the grid asked for last: it asks for every column of the rows on screen, row
+// after row, and each record is read from the file once.
+class RecordCache {
+public:
+    void reset(int recordLength) {
+        recordLength_ = recordLength;
+        bytes_.assign(size_t(slotCount) * size_t(recordLength), ' ');
+        number_.fill(-1);
+    }
+
+    // A record that the file no longer reaches (shortened by another program) reads as blanks.
+    const char* record(const DbfFile& file, std::uint32_t number) {
+        const size_t slot = number % slotCount;
+        char* bytes = bytes_.data() + slot * size_t(recordLength_);
+        if (number_[slot] != std::int64_t(number)) {
+            if (file.readRecords(number, 1, bytes) != 1)
+                std::memset(bytes, ' ', size_t(recordLength_));
+            number_[slot] = number;
+        }
+        return bytes;
+    }
+
+private:
+    static constexpr int slotCount = 64;
+    int recordLength_ = 0;
+    std::vector<char> bytes_;
+    std::array<std::int64_t, slotCount> number_{};
+};
+
+// A field and the bytes that hold it: a record of the file, or a row of a column, where the
+// field stands at offset 0.
+struct FieldBytes {
+    FieldDescriptor field;
+    const char* record = nullptr;
+};
+
+FieldDescriptor columnField(FieldDescriptor field) {
+    field.offset = 0;
+    return field;
+}
+
+void appendRow(FieldColumn& column, const char* record) {
+    const char* field = record + column.offset;
+    column.bytes.insert(column.bytes.end(), field, field + column.length);
+    if (column.numeric) {
+        double value = 0;
+        column.numbers.push_back(parseNumber(field, column.length, value)
+                                     ? value
+                                     : std::numeric_limits<double>::quiet_NaN());
+    } else {
+        column.keys.push_back(columnKey(field, column.length));
+    }
+}
+
+FieldColumn emptyColumn(const FieldDescriptor& f, std::uint32_t rows) {
+    FieldColumn column;
+    column.offset = f.offset;
+    column.length = f.length;
+    column.numeric = f.type == FieldType::Numeric || f.type == FieldType::Float;
+    // Reserved whole so that the column never grows by copying itself.
+    column.bytes.reserve(size_t(rows) * size_t(f.length));
+    if (column.numeric)
+        column.numbers.reserve(rows);
+    else
+        column.keys.reserve(rows);
+    return column;
+}
+
+// Large enough to read the table at memory speed, small enough to stay cached.
+constexpr std::int64_t readBlockBytes = 2 * 1024 * 1024;
+
+} // namespace
+
+// An open query holds, apart from its order and the rows its filter lets through, only the
+// columns of the fields that its statement, its filter and its locates use; every other field
+// is read from the table file when it is asked for. The file stays open, and with it its
+// shared lock, which keeps other programs' writes out until the query closes, so what the query
+// shows stays the table as it was opened. A pack renames a new file over it and leaves this one
+// as it was; a write by this program reads on for the query as the record was (DbfFile).
 struct Query::State {
     QStringList lines;
     bool parameterParsing = true;
     statement::Parameters parameters;
 
     bool open = false;
-    QString table; // as the statement writes it, for messages
-    QList<FieldDescriptor> fields;
-    int recordLength = 0;
-    RecordBuffer records; // the live rows, one record after the other
+    QString table;                 // as the statement writes it, for messages
+    QList<FieldDescriptor> fields; // of the result, at their offsets in the file's records
+    std::optional<DbfFile> file;
+    int recordLength = 0;                // of the file's records
+    std::vector<std::uint32_t> recordOf; // each row's record number, in file order
     std::int32_t rows = 0;
     std::vector<std::int32_t> order; // row indexes in the statement's order
-    FieldColumns columns;            // for the filter and locate
+    FieldColumns columns;            // the fields held in memory
+    QStringList heldBefore; // fields held for the filter or a locate, held again at reopening
+    mutable RecordCache cache;
 
     QString filterText;
     QList<FilterTerm> filterTerms;
@@ -47,18 +131,25 @@ struct Query::State {
 
     const std::vector<std::int32_t>& shown() const { return showAll ? order : visible; }
     int count() const { return open ? int(shown().size()) : 0; }
-    const char* record(int position) const {
-        return records.data() + qsizetype(shown()[size_t(position)]) * recordLength;
+
+    // The bytes of one field of the presented row at `position`.
+    FieldBytes fieldBytes(int position, const FieldDescriptor& f) const {
+        const std::int32_t row = shown()[size_t(position)];
+        if (const FieldColumn* column = columnAt(f.offset))
+            return {columnField(f), column->bytes.data() + qsizetype(row) * f.length};
+        return {f, cache.record(*file, recordOf[size_t(row)])};
     }
 
     void clearRows() {
         open = false;
         fields.clear();
+        file.reset();
         recordLength = 0;
-        records = RecordBuffer();
+        std::vector<std::uint32_t>().swap(recordOf);
         rows = 0;
         std::vector<std::int32_t>().swap(order);
         FieldColumns().swap(columns);
+        cache.reset(0);
         std::vector<std::int32_t>().swap(visible);
         std::vector<std::uint8_t>().swap(match);
         predicate = Predicate();
@@ -74,6 +165,69 @@ struct Query::State {
                 return &c;
         return nullptr;
     }
+    const FieldColumn* columnAt(int offset) const {
+        return const_cast<State*>(this)->columnAt(offset);
+    }
+
+    const FieldDescriptor* fieldAt(int offset) const {
+        for (const FieldDescriptor& f : fields)
+            if (f.offset == offset)
+                return &f;
+        return nullptr;
+    }
+
+    // Reads the open rows' records in file order, in large blocks, and hands each to `visit`.
+    template <typename Visit> void forEachRow(const Visit& visit) const {
+        if (rows == 0)
+            return;
+        const std::int64_t perBlock = std::max<std::int64_t>(1, readBlockBytes / recordLength);
+        std::vector<char> block(size_t(perBlock * recordLength));
+        const std::vector<char> blank(size_t(recordLength), ' ');
+        const std::uint32_t last = recordOf[size_t(rows) - 1];
+        for (std::int32_t row = 0; row < rows;) {
+            const std::uint32_t first = recordOf[size_t(row)];
+            const auto span =
+                std::uint32_t(std::min<std::int64_t>(perBlock, std::int64_t(last) - first + 1));
+            const std::uint32_t got = file->readRecords(first, span, block.data());
+            for (; row < rows && recordOf[size_t(row)] - first < span; ++row) {
+                const std::uint32_t at = recordOf[size_t(row)] - first;
+                visit(at < got ? block.data() + qsizetype(at) * recordLength : blank.data());
+            }
+        }
+    }
+
+    // Holds the columns of `wanted` that are not held yet, reading the file once for all.
+    void hold(const QList<const FieldDescriptor*>& wanted) {
+        FieldColumns added;
+        for (const FieldDescriptor* f : wanted) {
+            const bool known = columnAt(f->offset) ||
+                               std::any_of(added.begin(), added.end(), [&](const FieldColumn& c) {
+                                   return c.offset == f->offset;
+                               });
+            if (!known)
+                added.push_back(emptyColumn(*f, std::uint32_t(rows)));
+        }
+        if (added.empty())
+            return;
+        forEachRow([&](const char* record) {
+            for (FieldColumn& column : added)
+                appendRow(column, record);
+        });
+        for (FieldColumn& column : added) {
+            if (const FieldDescriptor* f = fieldAt(column.offset);
+                f && !heldBefore.contains(f->name))
+                heldBefore.append(f->name);
+            columns.push_back(std::move(column));
+        }
+    }
+
+    void holdFieldsOf(const Predicate& p) {
+        QList<const FieldDescriptor*> wanted;
+        for (const PredicateTerm& term : p.terms())
+            if (const FieldDescriptor* f = fieldAt(term.offset))
+                wanted.append(f);
+        hold(wanted);
+    }
 
     void keepDictionary(FieldColumn& column, order::Distinct distinct) {
         column.dictionaryTried = true;
@@ -83,31 +237,30 @@ struct Query::State {
         }
     }
 
-    // A long prefix would read every candidate record; the field's distinct values, found once,
-    // decide it at every later keystroke.
+    // A long prefix would read every candidate row's field; the field's distinct values, found
+    // once, decide it at every later keystroke.
     void prepareDictionaries() {
         for (const PredicateTerm& term : predicate.terms()) {
             FieldColumn* column = columnAt(term.offset);
             if (!column || column->dictionaryTried || !readsRecords(term, *column))
                 continue;
-            for (const FieldDescriptor& f : fields)
-                if (f.offset == term.offset)
-                    keepDictionary(*column,
-                                   order::findDistinct(records.data(), recordLength, rows, f));
+            if (const FieldDescriptor* f = fieldAt(term.offset))
+                keepDictionary(*column, order::findDistinct(column->bytes.data(), column->length,
+                                                            rows, columnField(*f)));
         }
     }
 
-    // The presented rows: the predicate runs over the records in storage order, then the sort
-    // order is walked once; reading the records in sort order would jump all over the buffer.
+    // The presented rows: the predicate runs over the columns in storage order, then the sort
+    // order is walked once.
     void applyFilter() {
         showAll = !filtered || predicate.isEmpty();
         if (!showAll) {
+            holdFieldsOf(predicate);
             prepareDictionaries();
-            predicate.evaluate(records.data(), recordLength, rows, match,
-                               columns.empty() ? nullptr : &columns);
+            predicate.evaluate(rows, match, columns);
             size_t passing = 0;
-            for (std::uint8_t m : match)
-                passing += m;
+            for (std::int32_t row : order)
+                passing += match[size_t(row)];
             visible.resize(passing + 1);
             size_t k = 0;
             for (std::int32_t row : order) {
@@ -133,6 +286,7 @@ Query::~Query() = default;
 void Query::clearLines() {
     state_->lines.clear();
     state_->parameters.clear();
+    state_->heldBefore.clear(); // another statement may use other fields
 }
 
 void Query::addLine(const QString& line) {
@@ -179,95 +333,68 @@ void Query::open() {
 
     s.clearRows();
     try {
-        {
-            const DbfFile file =
-                DbfFile::open(statement::existingTable(st.table), DbfFile::Access::Shared);
-            s.table = st.table;
-            s.fields = file.fields();
-            s.recordLength = file.recordLength();
-            std::optional<FieldDescriptor> distinctField;
-            if (st.distinct)
-                distinctField = statement::field(s.fields, st.distinctColumn, st.table,
-                                                 sql::where(st.distinctPosition));
-            if (!st.orderBy.isEmpty()) {
-                statement::field(s.fields, st.orderBy, st.table, sql::where(st.orderByPosition));
-                if (st.distinct && st.orderBy.compare(st.distinctColumn, Qt::CaseInsensitive))
-                    throw StoreError(sql::tableMessage(
-                        st.table,
-                        QStringLiteral("ORDER BY %1 trebuie sa numeasca coloana din "
-                                       "DISTINCT (%2), %3.")
-                            .arg(st.orderBy, st.distinctColumn, sql::where(st.orderByPosition))));
-            }
-            const Predicate where = statement::wherePredicate(st, s.fields, s.parameters);
-            // DISTINCT keeps only its column, as records of a flag byte and the field.
-            int sourceOffset = 0;
-            if (distinctField) {
-                sourceOffset = distinctField->offset;
-                s.recordLength = distinctField->length + 1;
-                distinctField->offset = 1;
-                s.fields = {*distinctField};
-            }
-            // Reserved whole so that the buffer never grows by copying itself.
-            s.records = RecordBuffer(size_t(file.recordCount()) * size_t(s.recordLength));
-            // Columns cost 8 bytes a row each; they stay within a quarter of the records.
-            if (!distinctField)
-                for (const FieldDescriptor& f : s.fields) {
-                    if (8 * (s.columns.size() + 1) > size_t(s.recordLength) / 4)
-                        break;
-                    FieldColumn& column = s.columns.emplace_back();
-                    column.offset = f.offset;
-                    column.length = f.length;
-                    column.numeric = f.type == FieldType::Numeric || f.type == FieldType::Float;
-                    if (column.numeric)
-                        column.numbers.reserve(file.recordCount());
-                    else
-                        column.keys.reserve(file.recordCount());
-                }
-            std::int32_t rows = 0;
-            const int length = s.recordLength;
-            file.forEachRecord([&](std::uint32_t, const char* bytes) {
-                if (bytes[0] == '*' || (!where.isEmpty() && !where.matches(bytes)))
-                    return;
-                if (distinctField) {
-                    s.records.append(" ", 1);
-                    s.records.append(bytes + sourceOffset, size_t(length - 1));
-                } else {
-                    s.records.append(bytes, size_t(length));
-                }
-                for (FieldColumn& column : s.columns) {
-                    const char* field = bytes + column.offset;
-                    if (column.numeric) {
-                        double value = 0;
-                        column.numbers.push_back(parseNumber(field, column.length, value)
-                                                     ? value
-                                                     : std::numeric_limits<double>::quiet_NaN());
-                    } else {
-                        column.keys.push_back(columnKey(field, column.length));
-                    }
-                }
-                ++rows;
-            });
-            s.rows = rows;
+        s.file.emplace(DbfFile::open(statement::existingTable(st.table), DbfFile::Access::Shared));
+        const DbfFile& file = *s.file;
+        s.table = st.table;
+        s.fields = file.fields();
+        s.recordLength = file.recordLength();
+        s.cache.reset(s.recordLength);
+        std::optional<FieldDescriptor> distinctField;
+        if (st.distinct)
+            distinctField = statement::field(s.fields, st.distinctColumn, st.table,
+                                             sql::where(st.distinctPosition));
+        if (!st.orderBy.isEmpty()) {
+            statement::field(s.fields, st.orderBy, st.table, sql::where(st.orderByPosition));
+            if (st.distinct && st.orderBy.compare(st.distinctColumn, Qt::CaseInsensitive))
+                throw StoreError(sql::tableMessage(
+                    st.table,
+                    QStringLiteral("ORDER BY %1 trebuie sa numeasca coloana din "
+                                   "DISTINCT (%2), %3.")
+                        .arg(st.orderBy, st.distinctColumn, sql::where(st.orderByPosition))));
         }
+        const Predicate where = statement::wherePredicate(st, s.fields, s.parameters);
+        // DISTINCT presents only its column.
+        if (distinctField)
+            s.fields = {*distinctField};
 
-        if (st.distinct) {
-            const std::vector<std::int32_t> firsts =
-                order::distinctRows(s.records.data(), s.recordLength, s.rows, s.fields[0]);
-            RecordBuffer values(firsts.size() * size_t(s.recordLength));
-            for (std::int32_t row : firsts)
-                values.append(s.records.data() + qsizetype(row) * s.recordLength,
-                              size_t(s.recordLength));
-            s.records = std::move(values);
-            s.rows = std::int32_t(firsts.size());
-            s.order.resize(size_t(s.rows));
-            for (std::int32_t i = 0; i < s.rows; ++i)
-                s.order[size_t(i)] = i;
+        // The columns that the order, the filter and the last opening's locates use are read in
+        // the same pass as the rows.
+        QList<const FieldDescriptor*> wanted;
+        const auto want = [&](const QString& name) {
+            for (const FieldDescriptor& f : s.fields)
+                if (f.name.compare(name, Qt::CaseInsensitive) == 0 && !wanted.contains(&f))
+                    wanted.append(&f);
+        };
+        want(distinctField ? distinctField->name : st.orderBy);
+        if (s.filtered)
+            for (const FilterTerm& term : s.filterTerms)
+                want(term.field);
+        for (const QString& name : std::as_const(s.heldBefore))
+            want(name);
+        for (const FieldDescriptor* f : wanted)
+            s.columns.push_back(emptyColumn(*f, file.recordCount()));
+        s.recordOf.reserve(file.recordCount());
+        file.forEachRecord([&](std::uint32_t number, const char* bytes) {
+            if (bytes[0] == '*' || (!where.isEmpty() && !where.matches(bytes)))
+                return;
+            s.recordOf.push_back(number);
+            for (FieldColumn& column : s.columns)
+                appendRow(column, bytes);
+        });
+        s.rows = std::int32_t(s.recordOf.size());
+
+        if (distinctField) {
+            const FieldColumn& column = *s.columnAt(distinctField->offset);
+            s.order = order::distinctRows(column.bytes.data(), column.length, s.rows,
+                                          columnField(*distinctField));
         } else if (!st.orderBy.isEmpty()) {
             const FieldDescriptor& by = statement::field(s.fields, st.orderBy, st.table, {});
+            FieldColumn& column = *s.columnAt(by.offset);
             order::Distinct distinct;
-            s.order = order::sortedRows(s.records.data(), s.recordLength, s.rows, by, &distinct);
-            if (FieldColumn* column = s.columnAt(by.offset); column && by.length > 8)
-                s.keepDictionary(*column, std::move(distinct));
+            s.order = order::sortedRows(column.bytes.data(), column.length, s.rows, columnField(by),
+                                        &distinct);
+            if (by.length > 8)
+                s.keepDictionary(column, std::move(distinct));
         } else {
             s.order.resize(size_t(s.rows));
             for (std::int32_t i = 0; i < s.rows; ++i)
@@ -281,12 +408,12 @@ void Query::open() {
             if (s.filtered)
                 throw;
         }
+        s.open = true;
+        s.applyFilter();
     } catch (...) {
         s.clearRows();
         throw;
     }
-    s.open = true;
-    s.applyFilter();
     if (!s.suspended) {
         emit rowsChanged();
         emit currentChanged(s.position);
@@ -470,15 +597,16 @@ QDate Query::date(const QString& field) const {
     const int index = fieldIndex(field);
     if (state_->count() == 0)
         return {};
-    return fieldcodec::date(state_->fields[index], state_->record(state_->position))
-        .value_or(QDate());
+    const FieldBytes at = state_->fieldBytes(state_->position, state_->fields[index]);
+    return fieldcodec::date(at.field, at.record).value_or(QDate());
 }
 
 bool Query::isNull(const QString& field) const {
     const int index = fieldIndex(field);
     if (state_->count() == 0)
         return true;
-    return fieldcodec::isNull(state_->fields[index], state_->record(state_->position));
+    const FieldBytes at = state_->fieldBytes(state_->position, state_->fields[index]);
+    return fieldcodec::isNull(at.field, at.record);
 }
 
 QString Query::displayText(const QString& field) const {
@@ -492,15 +620,17 @@ QString Query::displayText(int position, int field) const {
     const State& s = *state_;
     if (position < 0 || position >= s.count() || field < 0 || field >= s.fields.size())
         return {};
-    return fieldcodec::displayText(s.fields[field], s.record(position));
+    const FieldBytes at = s.fieldBytes(position, s.fields[field]);
+    return fieldcodec::displayText(at.field, at.record);
 }
 
 QVariant Query::value(int position, int field) const {
     const State& s = *state_;
     if (position < 0 || position >= s.count() || field < 0 || field >= s.fields.size())
         return {};
-    const FieldDescriptor& f = s.fields[field];
-    const char* record = s.record(position);
+    const FieldBytes at = s.fieldBytes(position, s.fields[field]);
+    const FieldDescriptor& f = at.field;
+    const char* record = at.record;
     if (fieldcodec::isNull(f, record))
         return {};
     switch (f.type) {
@@ -530,10 +660,10 @@ bool Query::locate(const QString& field, const QString& value) {
     }
     Predicate predicate;
     predicate.add(term);
-    // In storage order first, as the filter does: reading the records in sort order is slow.
+    // On the field's column, in storage order first, as the filter does.
+    s.hold({&s.fields[index]});
     std::vector<std::uint8_t> found;
-    predicate.evaluate(s.records.data(), s.recordLength, s.rows, found,
-                       s.columns.empty() ? nullptr : &s.columns);
+    predicate.evaluate(s.rows, found, s.columns);
     const auto& rows = s.shown();
     for (size_t p = 0; p < rows.size(); ++p)
         if (found[size_t(rows[p])]) {

@@ -34,8 +34,9 @@ struct ParameterValue {
 // A value is a parameter :NAME or a literal: quoted text ('' for a quote), a number, NULL.
 // Quoted text given to a DATE column is read in the program's date format.
 //
-// Opening reads the table once and holds its live rows; the filter narrows what the query
-// presents, in the order of the statement. Every failure throws StoreError.
+// Opening reads the table once; the filter narrows what the query presents, in the order of the
+// statement. Until it is closed, an open query presents the table as it was when opened, and
+// keeps other programs from writing to it. Every failure throws StoreError.
 class Query : public QObject {
     Q_OBJECT
 

@@ -4,6 +4,7 @@
 #include "store/DbfFile.h"
 #include "store/FieldCodec.h"
 #include "store/PersonTable.h"
+#include "store/Query.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -186,6 +187,28 @@ private slots:
                              QStringLiteral("ORDER BY LOCALIT")}));
         QVERIFY_CLI(result, 0);
         QCOMPARE(result.outLines(), (QStringList{u"LOCALIT"_qs, u"LUNCA"_qs}));
+    }
+
+    // A listing open in another program keeps the table as it read it: a write waits for it to
+    // close instead of changing the rows under it.
+    void writeWaitsForAnOpenListing() {
+        QVERIFY_CLI(insert(0, QStringLiteral("TOMA"), QStringLiteral("ARINI"),
+                           QStringLiteral("15.03.1985")),
+                    0);
+        norvix::store::Query listing;
+        listing.addLine(QStringLiteral("SELECT *"));
+        listing.addLine(from());
+        listing.open();
+        const QStringList update =
+            sql({QStringLiteral("UPDATE \"%1\"").arg(table_), QStringLiteral("SET LOCALIT='LUNCA'"),
+                 QStringLiteral("WHERE IDOM=0")});
+        const CliResult refused = runCli(update);
+        QVERIFY_CLI(refused, 1);
+        QVERIFY2(refused.errText().contains(QStringLiteral("folosita de alt program")),
+                 qPrintable(describe(refused)));
+        QCOMPARE(listing.text(QStringLiteral("LOCALIT")), QStringLiteral("ARINI"));
+        listing.close();
+        QVERIFY_CLI(runCli(update), 0);
     }
 
     // Many rows come out whole: the output is buffered, and must still be complete at exit.

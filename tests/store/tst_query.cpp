@@ -30,6 +30,24 @@ QString ids(Query& q) {
     return PersonTableFixture::column(q, "IDOM").join(u' ');
 }
 
+// Every cell of every presented row, as the grid shows them.
+QStringList cells(const Query& q) {
+    QStringList rows;
+    for (int p = 0; p < q.count(); ++p) {
+        QStringList row;
+        for (int f = 0; f < q.fieldNames().size(); ++f)
+            row.append(q.displayText(p, f));
+        rows.append(row.join(u'|'));
+    }
+    return rows;
+}
+
+void execute(const QString& statement) {
+    Query q;
+    q.addLine(statement);
+    q.execute();
+}
+
 } // namespace
 
 class TestQuery : public QObject {
@@ -64,6 +82,8 @@ private slots:
     void suspendAndResume();
     void fieldsAndValues();
     void openErrors();
+    void listingKeepsTheTableAsOpened_data();
+    void listingKeepsTheTableAsOpened();
 
 private:
     std::unique_ptr<PersonTableFixture> table_;
@@ -744,6 +764,75 @@ void TestQuery::openErrors() {
     q.clearLines();
     q.addLine(QStringLiteral("DELETE FROM \"%1\" WHERE IDOM=1").arg(table_->path()));
     QVERIFY_THROWS_EXCEPTION(StoreError, q.open());
+}
+
+// What the grid shows of an open listing stays the table as it was opened, whatever happens to
+// the file meanwhile, until the listing is reopened.
+enum class Change { WriteHere, PackHere, ShortenedElsewhere };
+
+void TestQuery::listingKeepsTheTableAsOpened_data() {
+    QTest::addColumn<Change>("change");
+    QTest::addColumn<int>("rowsAfterReopening");
+    QTest::newRow("update, delete and insert here") << Change::WriteHere << 6;
+    QTest::newRow("pack here after deletes") << Change::PackHere << 4;
+    QTest::newRow("file shortened by a program that ignores the lock")
+        << Change::ShortenedElsewhere << -1;
+}
+
+void TestQuery::listingKeepsTheTableAsOpened() {
+    QFETCH(Change, change);
+    QFETCH(int, rowsAfterReopening);
+    using norvix::store::DbfFile;
+    const QString table = QStringLiteral("\"%1\"").arg(table_->path());
+    Query listing;
+    table_->openListing(listing);
+    const QStringList before = cells(listing);
+    const QStringList names = PersonTableFixture::column(listing, "NUMEP");
+
+    switch (change) {
+    case Change::WriteHere:
+        execute("UPDATE " + table + " SET LOCALIT='ARINI', OBS='SCHIMBAT' WHERE LOCALIT='ARAD'");
+        execute("DELETE FROM " + table + " WHERE IDOM=9");
+        table_->add({50, "ZAHARIA ION", "ARAD", "B", QDate(1970, 1, 1), {}, {}});
+        break;
+    case Change::PackHere: {
+        execute("DELETE FROM " + table + " WHERE IDOM=9");
+        execute("DELETE FROM " + table + " WHERE IDOM=100");
+        DbfFile file = DbfFile::open(table_->path(), DbfFile::Access::Exclusive);
+        file.pack();
+        QCOMPARE(file.recordCount(), 4u);
+        break;
+    }
+    case Change::ShortenedElsewhere: {
+        const DbfFile file = DbfFile::open(table_->path(), DbfFile::Access::Shared);
+        QFile raw(table_->path());
+        QVERIFY(raw.open(QIODevice::ReadWrite));
+        QVERIFY(raw.resize(file.headerLength() + 2 * file.recordLength() + 100));
+        break;
+    }
+    }
+
+    QCOMPARE(listing.count(), before.size());
+    QCOMPARE(PersonTableFixture::column(listing, "NUMEP"), names);
+    if (change == Change::ShortenedElsewhere) {
+        // The records that are gone read as blanks; nothing else can be shown for them.
+        for (int p = 0; p < listing.count(); ++p)
+            for (int f = 0; f < listing.fieldNames().size(); ++f)
+                (void)listing.value(p, f);
+        return;
+    }
+    QCOMPARE(cells(listing), before);
+    // A filter on a field that the listing read no column of yet sees the same table.
+    listing.setFilterText("(LOCALIT='ARAD')");
+    listing.setFiltered(true);
+    QCOMPARE(ids(listing), QStringLiteral("7 41"));
+    QVERIFY(listing.locate("IDOM", "41"));
+    QCOMPARE(listing.text("OBS"), QString());
+
+    listing.setFiltered(false);
+    listing.close();
+    listing.open();
+    QCOMPARE(listing.count(), rowsAfterReopening);
 }
 
 QTEST_GUILESS_MAIN(TestQuery)
