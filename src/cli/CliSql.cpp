@@ -184,6 +184,8 @@ int norvix::cli::runSql(const QStringList& args, Streams io) {
         query.execute();
         return 0;
     }
+    // Every field of every printed row is read: from memory, not record by record from the file.
+    query.setHoldEveryField(!command.count);
     query.open();
     if (command.hasFilter) {
         query.setFilterText(command.filter);

@@ -43,7 +43,7 @@ struct FieldColumn {
     int offset = 0; // of the field within the record
     int length = 0;
     std::vector<char> bytes;         // `length` bytes a row
-    std::vector<std::uint64_t> keys; // by row index
+    std::vector<std::uint64_t> keys; // by row index; made when a filter first needs them
     bool numeric = false;
     std::vector<double> numbers; // instead of keys for a numeric field; NaN for a null
 

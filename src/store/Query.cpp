@@ -3,6 +3,7 @@
 #include "DbfFile.h"
 #include "FieldCodec.h"
 #include "Predicate.h"
+#include "RecordBuffer.h"
 #include "RowOrder.h"
 #include "SqlParser.h"
 #include "StatementExecutor.h"
@@ -62,14 +63,6 @@ FieldDescriptor columnField(FieldDescriptor field) {
 void appendRow(FieldColumn& column, const char* record) {
     const char* field = record + column.offset;
     column.bytes.insert(column.bytes.end(), field, field + column.length);
-    if (column.numeric) {
-        double value = 0;
-        column.numbers.push_back(parseNumber(field, column.length, value)
-                                     ? value
-                                     : std::numeric_limits<double>::quiet_NaN());
-    } else {
-        column.keys.push_back(columnKey(field, column.length));
-    }
 }
 
 FieldColumn emptyColumn(const FieldDescriptor& f, std::uint32_t rows) {
@@ -79,11 +72,28 @@ FieldColumn emptyColumn(const FieldDescriptor& f, std::uint32_t rows) {
     column.numeric = f.type == FieldType::Numeric || f.type == FieldType::Float;
     // Reserved whole so that the column never grows by copying itself.
     column.bytes.reserve(size_t(rows) * size_t(f.length));
-    if (column.numeric)
-        column.numbers.reserve(rows);
-    else
-        column.keys.reserve(rows);
     return column;
+}
+
+// The keys, or the values of a number, made when a filter or a locate first needs them: a
+// column held only for its order or to be shown needs none.
+void makeKeys(FieldColumn& column, std::int32_t rows) {
+    if (!column.keys.empty() || !column.numbers.empty() || rows == 0)
+        return;
+    const char* field = column.bytes.data();
+    if (column.numeric) {
+        column.numbers.resize(size_t(rows));
+        for (std::int32_t row = 0; row < rows; ++row, field += column.length) {
+            double value = 0;
+            column.numbers[size_t(row)] = parseNumber(field, column.length, value)
+                                              ? value
+                                              : std::numeric_limits<double>::quiet_NaN();
+        }
+    } else {
+        column.keys.resize(size_t(rows));
+        for (std::int32_t row = 0; row < rows; ++row, field += column.length)
+            column.keys[size_t(row)] = columnKey(field, column.length);
+    }
 }
 
 // Large enough to read the table at memory speed, small enough to stay cached.
@@ -112,6 +122,8 @@ struct Query::State {
     std::vector<std::int32_t> order; // row indexes in the statement's order
     FieldColumns columns;            // the fields held in memory
     QStringList heldBefore; // fields held for the filter or a locate, held again at reopening
+    bool holdEveryField = false;
+    RecordBuffer records; // with holdEveryField: the rows' records, one after the other
     mutable RecordCache cache;
 
     QString filterText;
@@ -135,6 +147,8 @@ struct Query::State {
     // The bytes of one field of the presented row at `position`.
     FieldBytes fieldBytes(int position, const FieldDescriptor& f) const {
         const std::int32_t row = shown()[size_t(position)];
+        if (records.size() > 0)
+            return {f, records.data() + qsizetype(row) * recordLength};
         if (const FieldColumn* column = columnAt(f.offset))
             return {columnField(f), column->bytes.data() + qsizetype(row) * f.length};
         return {f, cache.record(*file, recordOf[size_t(row)])};
@@ -149,6 +163,7 @@ struct Query::State {
         rows = 0;
         std::vector<std::int32_t>().swap(order);
         FieldColumns().swap(columns);
+        records = RecordBuffer();
         cache.reset(0);
         std::vector<std::int32_t>().swap(visible);
         std::vector<std::uint8_t>().swap(match);
@@ -180,6 +195,11 @@ struct Query::State {
     template <typename Visit> void forEachRow(const Visit& visit) const {
         if (rows == 0)
             return;
+        if (records.size() > 0) {
+            for (std::int32_t row = 0; row < rows; ++row)
+                visit(records.data() + qsizetype(row) * recordLength);
+            return;
+        }
         const std::int64_t perBlock = std::max<std::int64_t>(1, readBlockBytes / recordLength);
         std::vector<char> block(size_t(perBlock * recordLength));
         const std::vector<char> blank(size_t(recordLength), ' ');
@@ -221,12 +241,16 @@ struct Query::State {
         }
     }
 
+    // Holds the fields of `p`, with their keys, so that it can be evaluated.
     void holdFieldsOf(const Predicate& p) {
         QList<const FieldDescriptor*> wanted;
         for (const PredicateTerm& term : p.terms())
             if (const FieldDescriptor* f = fieldAt(term.offset))
                 wanted.append(f);
         hold(wanted);
+        for (const PredicateTerm& term : p.terms())
+            if (FieldColumn* column = columnAt(term.offset))
+                makeKeys(*column, rows);
     }
 
     void keepDictionary(FieldColumn& column, order::Distinct distinct) {
@@ -374,10 +398,15 @@ void Query::open() {
         for (const FieldDescriptor* f : wanted)
             s.columns.push_back(emptyColumn(*f, file.recordCount()));
         s.recordOf.reserve(file.recordCount());
+        const bool copyRecords = s.holdEveryField && !distinctField;
+        if (copyRecords)
+            s.records = RecordBuffer(size_t(file.recordCount()) * size_t(s.recordLength));
         file.forEachRecord([&](std::uint32_t number, const char* bytes) {
             if (bytes[0] == '*' || (!where.isEmpty() && !where.matches(bytes)))
                 return;
             s.recordOf.push_back(number);
+            if (copyRecords)
+                s.records.append(bytes, size_t(s.recordLength));
             for (FieldColumn& column : s.columns)
                 appendRow(column, bytes);
         });
@@ -418,6 +447,10 @@ void Query::open() {
         emit rowsChanged();
         emit currentChanged(s.position);
     }
+}
+
+void Query::setHoldEveryField(bool on) {
+    state_->holdEveryField = on;
 }
 
 void Query::close() {
@@ -661,7 +694,7 @@ bool Query::locate(const QString& field, const QString& value) {
     Predicate predicate;
     predicate.add(term);
     // On the field's column, in storage order first, as the filter does.
-    s.hold({&s.fields[index]});
+    s.holdFieldsOf(predicate);
     std::vector<std::uint8_t> found;
     predicate.evaluate(s.rows, found, s.columns);
     const auto& rows = s.shown();

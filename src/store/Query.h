@@ -58,6 +58,11 @@ public:
     void bindParameter(const QString& name, ParameterValue value);
 
     void open(); // a SELECT: runs it and holds its rows
+    // From the next opening on, holds a copy of every row's record in memory rather than only
+    // the fields that the order, the filter and the locates use: for a caller that reads every
+    // field of every row, such as one that prints them all, and would otherwise read each
+    // row's record from the file on its own.
+    void setHoldEveryField(bool on);
     void close();
     bool isOpen() const;
     void execute(); // CREATE TABLE, INSERT, UPDATE, DELETE

@@ -773,18 +773,25 @@ enum class Change { WriteHere, PackHere, ShortenedElsewhere };
 void TestQuery::listingKeepsTheTableAsOpened_data() {
     QTest::addColumn<Change>("change");
     QTest::addColumn<int>("rowsAfterReopening");
-    QTest::newRow("update, delete and insert here") << Change::WriteHere << 6;
-    QTest::newRow("pack here after deletes") << Change::PackHere << 4;
-    QTest::newRow("file shortened by a program that ignores the lock")
-        << Change::ShortenedElsewhere << -1;
+    QTest::addColumn<bool>("everyField"); // held in memory, as for a caller that prints them all
+    for (const bool everyField : {false, true}) {
+        const char* held = everyField ? ", every field held" : "";
+        QTest::addRow("update, delete and insert here%s", held)
+            << Change::WriteHere << 6 << everyField;
+        QTest::addRow("pack here after deletes%s", held) << Change::PackHere << 4 << everyField;
+        QTest::addRow("file shortened by a program that ignores the lock%s", held)
+            << Change::ShortenedElsewhere << -1 << everyField;
+    }
 }
 
 void TestQuery::listingKeepsTheTableAsOpened() {
     QFETCH(Change, change);
     QFETCH(int, rowsAfterReopening);
+    QFETCH(bool, everyField);
     using norvix::store::DbfFile;
     const QString table = QStringLiteral("\"%1\"").arg(table_->path());
     Query listing;
+    listing.setHoldEveryField(everyField);
     table_->openListing(listing);
     const QStringList before = cells(listing);
     const QStringList names = PersonTableFixture::column(listing, "NUMEP");
@@ -815,6 +822,10 @@ void TestQuery::listingKeepsTheTableAsOpened() {
     QCOMPARE(listing.count(), before.size());
     QCOMPARE(PersonTableFixture::column(listing, "NUMEP"), names);
     if (change == Change::ShortenedElsewhere) {
+        if (everyField) {
+            QCOMPARE(cells(listing), before);
+            return;
+        }
         // The records that are gone read as blanks; nothing else can be shown for them.
         for (int p = 0; p < listing.count(); ++p)
             for (int f = 0; f < listing.fieldNames().size(); ++f)
