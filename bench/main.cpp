@@ -452,6 +452,31 @@ QList<Row> pack(Context& context) {
             {QStringLiteral("file_copy"), copyMs, notMeasured}};
 }
 
+// A deletion that reaches a tenth of the register, the deceased, as an administrator's script
+// runs it, then the pack that follows, on a fresh copy each run; SQLite deletes the same rows.
+QList<Row> deleteTenth(Context& context) {
+    const QString work = context.folder + QStringLiteral("/delete-work.dbf");
+    copyFresh(context.tableFile, work);
+    Query deletion;
+    deletion.addLine(QStringLiteral("DELETE FROM ") + persontable::quotedPath(work));
+    deletion.addLine(QStringLiteral("WHERE DECEDAT='DA'"));
+    const double ours = timed([&] { deletion.execute(); });
+    const double packMs = timed([&] {
+        DbfFile table = DbfFile::open(work, DbfFile::Access::Exclusive);
+        table.pack();
+    });
+    const qint64 kept = DbfFile::open(work, DbfFile::Access::Shared).recordCount();
+
+    const QString sqliteWork = context.folder + QStringLiteral("/delete-work.sqlite");
+    copyFresh(context.sqliteFile, sqliteWork);
+    Database db(sqliteWork);
+    const double theirs = timed([&] { db.exec("DELETE FROM person WHERE DECEDAT='DA'"); });
+    expectSame(context, QStringLiteral("rows after deleting the deceased"), kept,
+               countOf(db.handle(), "SELECT count(*) FROM person"));
+    return {{QStringLiteral("delete_tenth"), ours, theirs},
+            {QStringLiteral("pack_after_delete"), packMs, notMeasured}};
+}
+
 // 6. Adding a person as the register does: one INSERT with every value a parameter, then the
 // listing reopened.
 void prepareInsert(Context& context) {
@@ -736,6 +761,7 @@ const QList<Operation>& operations() {
         {QStringLiteral("register_window"), nullptr, registerWindow, slowestKeystrokeFirst},
         {QStringLiteral("export"), nullptr, exportFormats, nullptr},
         {QStringLiteral("pack"), preparePack, pack, nullptr},
+        {QStringLiteral("delete_tenth"), nullptr, deleteTenth, nullptr},
         {QStringLiteral("insert_reopen"), prepareInsert, insertReopen, nullptr},
     };
     return list;
@@ -748,8 +774,9 @@ const QList<Operation>& operations() {
 void removeOwnFiles(const Context& context) {
     QFile::remove(norvix::files::resolveIgnoringCase(context.table));
     QFile::remove(context.sqliteFile);
-    for (const char* name : {"pack-source.dbf", "pack-work.dbf", "copy-work.dbf",
-                             "pack-source.sqlite", "pack-work.sqlite", "export-work.csv"})
+    for (const char* name :
+         {"pack-source.dbf", "pack-work.dbf", "copy-work.dbf", "pack-source.sqlite",
+          "pack-work.sqlite", "export-work.csv", "delete-work.dbf", "delete-work.sqlite"})
         QFile::remove(context.folder + QLatin1Char('/') + QLatin1String(name));
 }
 

@@ -302,6 +302,7 @@ struct DbfFile::State {
 
     void parseHeader();
     void checkNothingUncounted() const;
+    bool holdsDeletedRecord() const;
 
     void takeLocksOfReadersHere();
     void returnLocksToReadersLocked();
@@ -488,6 +489,23 @@ void DbfFile::State::checkNothingUncounted() const {
                              .arg(quotedTableName(path))
                              .arg(whole)
                              .arg(recordCount));
+}
+
+bool DbfFile::State::holdsDeletedRecord() const {
+    const std::int64_t perBlock = std::max<std::int64_t>(1, readBlockBytes / recordLength);
+    std::unique_ptr<char[]> block(new char[size_t(perBlock * recordLength)]);
+    for (std::uint32_t first = 0; first < recordCount;) {
+        const auto n =
+            static_cast<std::uint32_t>(std::min<std::int64_t>(perBlock, recordCount - first));
+        const std::int64_t want = std::int64_t(n) * recordLength;
+        if (file.readAt(recordOffset(first), block.get(), want) != want)
+            damaged(path, QStringLiteral("fisierul s-a scurtat in timpul citirii"));
+        for (std::uint32_t i = 0; i < n; ++i)
+            if (block[size_t(i) * size_t(recordLength)] == '*')
+                return true;
+        first += n;
+    }
+    return false;
 }
 
 void DbfFile::create(const QString& path, QList<FieldDescriptor> fields) {
@@ -757,20 +775,49 @@ void DbfFile::changeRecords(const QList<std::uint32_t>& recordNumbers,
     if (recordNumbers.isEmpty())
         return;
     s.checkWriting();
+    // In file order, a block of records at a time: a statement that reaches a tenth of a city
+    // reads and writes the table in large pieces, not with two calls a record. A run holds the
+    // records that a block can span and that stand close enough together that the unchanged
+    // ones between them, written back as they were read, cost less than a call each.
+    std::vector<std::uint32_t> numbers(recordNumbers.begin(), recordNumbers.end());
+    std::sort(numbers.begin(), numbers.end());
+    numbers.erase(std::unique(numbers.begin(), numbers.end()), numbers.end());
+    const std::int64_t perBlock = std::max<std::int64_t>(1, readBlockBytes / s.recordLength);
+    const std::int64_t closeEnough = std::max<std::int64_t>(1, 64 * 1024 / s.recordLength);
+    std::unique_ptr<char[]> block(new char[size_t(perBlock * s.recordLength)]);
+    const auto forEachRun = [&](const auto& visit) {
+        for (size_t i = 0; i < numbers.size();) {
+            size_t j = i + 1;
+            while (j < numbers.size() && numbers[j] - numbers[i] < perBlock &&
+                   numbers[j] - numbers[j - 1] <= closeEnough)
+                ++j;
+            const std::uint32_t first = numbers[i];
+            const std::int64_t bytes = std::int64_t(numbers[j - 1] - first + 1) * s.recordLength;
+            if (s.file.readAt(s.recordOffset(first), block.get(), bytes) != bytes)
+                damaged(s.path, QStringLiteral("fisierul s-a scurtat in timpul citirii"));
+            visit(first, bytes, i, j);
+            i = j;
+        }
+    };
+    const auto recordIn = [&](std::uint32_t first, size_t k) {
+        return block.get() + std::int64_t(numbers[k] - first) * s.recordLength;
+    };
+
     Journal journal(s.file, s.file.size());
     journal.save(1, 7);
-    for (std::uint32_t number : recordNumbers)
-        journal.save(s.recordOffset(number), s.recordLength);
-    QByteArray record(s.recordLength, Qt::Uninitialized);
+    forEachRun([&](std::uint32_t first, std::int64_t, size_t i, size_t j) {
+        for (size_t k = i; k < j; ++k)
+            journal.save(s.recordOffset(numbers[k]), recordIn(first, k), s.recordLength);
+    });
     s.underJournal(journal, [&] {
-        for (std::uint32_t number : recordNumbers) {
-            if (s.file.readAt(s.recordOffset(number), record.data(), s.recordLength) !=
-                s.recordLength)
-                damaged(s.path, QStringLiteral("fisierul s-a scurtat in timpul citirii"));
-            s.preserveForReaders(number, record.constData());
-            change(record.data());
-            s.file.writeAt(s.recordOffset(number), record.constData(), s.recordLength);
-        }
+        forEachRun([&](std::uint32_t first, std::int64_t bytes, size_t i, size_t j) {
+            for (size_t k = i; k < j; ++k) {
+                char* record = recordIn(first, k);
+                s.preserveForReaders(numbers[k], record);
+                change(record);
+            }
+            s.file.writeAt(s.recordOffset(first), block.get(), bytes);
+        });
         s.writeDateAndCount(s.recordCount);
     });
 }
@@ -782,6 +829,10 @@ void DbfFile::pack() {
             QStringLiteral("Tabela %1 trebuie deschisa exclusiv pentru a fi compactata.")
                 .arg(quotedTableName(s.path)));
     s.checkWriting();
+    // Packed, such a table would be the same table: it is left as it is, neither rewritten nor
+    // synced. A production index to drop still takes the whole pack.
+    if (s.header[productionIndexOffset] == 0 && !s.holdsDeletedRecord())
+        return;
     const auto step = [](testing::PackStep at) {
         if (testing::packStepHook)
             testing::packStepHook(at);

@@ -96,7 +96,9 @@ public:
 
     // Writes the live records to a new file beside this one, syncs it, and renames it over
     // this one, so that a crash at any moment leaves one whole table. Needs Exclusive access;
-    // the file stays open and locked afterwards. The language driver is kept.
+    // the file stays open and locked afterwards. The language driver is kept. A table that
+    // holds no deleted record and no production index to drop is already packed: it is left
+    // as it is, neither rewritten nor synced.
     void pack();
 
     // Whether `fileName` names a file that the engine keeps beside a table only while it changes

@@ -1,3 +1,4 @@
+#include "FileContent.h"
 #include "ProgramFolderFixture.h"
 #include "app/Unit1.h"
 #include "app/Unit2.h"
@@ -231,6 +232,20 @@ private slots:
         QCOMPARE(content.records, 2u);
         QCOMPARE(content.deleted, 0);
         QCOMPARE(content.identifiers, QStringList({"4", "6"}));
+    }
+
+    // Rebuilt, a table without deleted rows would be the same table: the start leaves the file
+    // as it is, the same file with the same bytes.
+    void tableWithoutDeletedRowsIsLeftAsItIs() {
+        QVERIFY(QDir().mkpath(folder_->dataFolder()));
+        const QString table = folder_->dataFolder() + QStringLiteral("/Om.DBF");
+        writeTable(table, {{4, "POP ION", "ARINI"}, {6, "ION GHEORGHE", "VALEA"}}, 0);
+        const QByteArray before = readFile(table);
+        const QString identity = fileIdentity(table);
+        QVERIFY(runLoading());
+        QVERIFY(reports_->texts.isEmpty());
+        QCOMPARE(readFile(table), before);
+        QCOMPARE(fileIdentity(table), identity);
     }
 
     void folderNameWithQuoteAndBlanks() {

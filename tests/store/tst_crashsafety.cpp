@@ -261,9 +261,9 @@ private slots:
         const QByteArray before = readFile(path);
         const Operation update = operations()[1].run;
 
-        // Killed when the journal is sealed and half of the rows are written.
+        // Killed when the journal is sealed and the first block of rows is written.
         const int firstWritten = firstKillAfterATableWrite(update, path);
-        QVERIFY(!runKilledAt(update, path, firstWritten + reachedRows() / 2));
+        QVERIFY(!runKilledAt(update, path, firstWritten));
         QVERIFY(QFileInfo::exists(journal));
         QVERIFY(readFile(path) != before);
         const QByteArray torn = readFile(path);
