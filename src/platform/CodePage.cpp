@@ -83,9 +83,17 @@ qsizetype firstUnencodable(QStringView text) {
 
 QByteArray encode(QStringView text) {
     QByteArray bytes(text.size(), Qt::Uninitialized);
+    char* out = bytes.data();
+    const QChar* in = text.data();
     for (qsizetype i = 0; i < text.size(); ++i) {
-        const char byte = encodeChar(text[i]);
-        bytes[i] = byte != 0 ? byte : '?';
+        // ASCII, nearly all of what the exports write, stands for itself.
+        const char16_t code = in[i].unicode();
+        if (code > 0 && code < 0x80) {
+            out[i] = static_cast<char>(code);
+            continue;
+        }
+        const char byte = encodeChar(in[i]);
+        out[i] = byte != 0 ? byte : '?';
     }
     return bytes;
 }

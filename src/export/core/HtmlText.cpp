@@ -1,0 +1,182 @@
+#include "HtmlText.h"
+
+#include <array>
+
+namespace norvix::exporting::html {
+
+namespace {
+
+using Role = HtmlColorRole;
+
+QString meta(const char* name, const QString& content) {
+    return QStringLiteral("  <META NAME = \"%1\" CONTENT = \"%2\" >")
+        .arg(QLatin1String(name), escape(content));
+}
+
+bool namesAddress(QStringView value) {
+    if (!value.contains(u':'))
+        return false;
+    static constexpr std::array<const char*, 6> schemes = {
+        "http:", "https:", "ftp:", "news:", "nntp:", "mailto:"};
+    for (const char* scheme : schemes)
+        if (value.contains(QLatin1String(scheme), Qt::CaseSensitive))
+            return true;
+    return false;
+}
+
+} // namespace
+
+bool needsEscaping(QStringView text) {
+    for (const QChar character : text) {
+        const char16_t code = character.unicode();
+        if (code == u'&' || code == u'<' || code == u'>' || code == u'"')
+            return true;
+    }
+    return false;
+}
+
+QString escape(const QString& text) {
+    if (!needsEscaping(text))
+        return text; // shared, not copied: most values need nothing
+    QString result;
+    result.reserve(text.size());
+    for (const QChar character : text) {
+        switch (character.unicode()) {
+        case u'&':
+            result.append(QLatin1String("&amp;"));
+            break;
+        case u'<':
+            result.append(QLatin1String("&lt;"));
+            break;
+        case u'>':
+            result.append(QLatin1String("&gt;"));
+            break;
+        case u'"':
+            result.append(QLatin1String("&quot;"));
+            break;
+        default:
+            result.append(character);
+        }
+    }
+    return result;
+}
+
+QStringList documentStart(const TmxHTMLOptions& options) {
+    QStringList lines = {
+        QStringLiteral("<HTML>"),
+        QStringLiteral(" <HEAD>"),
+        QStringLiteral("  <META HTTP - EQUIV = \"Content - Type\" CONTENT = \"TEXT/HTML\">"),
+        // The page is written in Windows-1250; without this a browser guesses, and shows the
+        // Romanian letters wrong.
+        QStringLiteral(
+            "  <META HTTP-EQUIV=\"Content-Type\" CONTENT=\"text/html; charset=windows-1250\">"),
+        meta("GENERATOR", QStringLiteral("Norvix 1.01, export")),
+        meta("Author", QStringLiteral("Korvane")),
+        meta("Description", QStringLiteral("Evidenta populatiei")),
+    };
+    if (options.Options.testFlag(hoDisplayTitle))
+        lines << QStringLiteral("  <TITLE>%1</TITLE>").arg(escape(options.Title));
+    lines << QStringLiteral(" </HEAD>")
+          << QStringLiteral(
+                 " <BODY BGCOLOR=\"%1\" LINK=\"%2\" ALINK=\"%3\" VLINK=\"%4\" TEXT=\"%5\">")
+                 .arg(HTMLColor(options, Role::Background), HTMLColor(options, Role::DefaultLink),
+                      HTMLColor(options, Role::ActiveLink), HTMLColor(options, Role::VisitedLink),
+                      HTMLColor(options, Role::DefaultText))
+          << QStringLiteral(" <FONT COLOR=\"%1\" FACE=\"%2\">")
+                 .arg(HTMLColor(options, Role::DefaultText),
+                      escape(HTMLFontFace(options, HtmlFontPart::Body)));
+    return lines;
+}
+
+QStringList tableOpening(const TmxHTMLOptions& options) {
+    const QString border =
+        options.Options.testFlag(hoShowGridLines) ? QStringLiteral(" BORDER=\"1\"") : QString();
+    return {
+        QStringLiteral(
+            "  <TABLE WIDTH=\"100%\" CELLPADDING=\"4\" CELLSPACING=\"0\"%1 BGCOLOR=\"%2\">")
+            .arg(border, HTMLColor(options, Role::TableBackground)),
+        QStringLiteral("  <FONT COLOR=\"%1\" FACE=\"%2\">")
+            .arg(HTMLColor(options, Role::TableFontColor),
+                 escape(HTMLFontFace(options, HtmlFontPart::Table))),
+        QStringLiteral("   <TR BGCOLOR=\"%1\">").arg(HTMLColor(options, Role::HeaderBackground)),
+    };
+}
+
+QString alignAttribute(int alignment) {
+    switch (alignment) {
+    case 1:
+        return QStringLiteral(" ALIGN=\"Left\" ");
+    case 2:
+        return QStringLiteral(" ALIGN=\"Right\" ");
+    case 3:
+        return QStringLiteral(" ALIGN=\"Center\" ");
+    default:
+        return {};
+    }
+}
+
+QString widthAttribute(const QString* widthEntry) {
+    if (widthEntry == nullptr)
+        return {};
+    return QStringLiteral(" WIDTH=\"%1\"").arg(escape(*widthEntry));
+}
+
+QString cellContent(const TmxHTMLOptions& options, const QString& cellText, const QString& value) {
+    QString content;
+    if (options.Options.testFlag(hoAutoLink) && namesAddress(value))
+        content = QStringLiteral("<A HREF=\"%1\">%2</A>").arg(escape(value), escape(cellText));
+    else
+        content = escape(cellText);
+    return content.isEmpty() ? QStringLiteral("&nbsp;") : content;
+}
+
+QString headerCell(const TmxHTMLOptions& options, const QString& width, const QString& align,
+                   QStringView content) {
+    const QString color = HTMLColor(options, Role::HeadersFontColor);
+    if (options.Options.testFlag(hoBoldHeaders))
+        return QStringLiteral("    <TD%1%2><B><FONT COLOR=\"%3\"><small>%4</small></FONT></B></TD>")
+            .arg(width, align, color, content);
+    return QStringLiteral("    <TD%1%2><FONT COLOR=\"%3\"><small>%4</small></FONT></TD>")
+        .arg(width, align, color, content);
+}
+
+QString dataCell(const QString& width, const QString& align, QStringView content) {
+    QString cell;
+    cell.reserve(30 + width.size() + align.size() + content.size());
+    cell += QLatin1String("    <TD");
+    cell += width;
+    cell += align;
+    cell += QLatin1String("><small>");
+    cell += content;
+    cell += QLatin1String("</small></TD>");
+    return cell;
+}
+
+QString rowNumberCell(const QString& number) {
+    return QStringLiteral("    <TD ALIGN=\"Right\">%1</TD>").arg(escape(number));
+}
+
+QString headerRowNumberCell() {
+    return QStringLiteral("    <TD>&nbsp;</TD>");
+}
+
+QString dataRowStart(const TmxHTMLOptions& options, qint64 visitedCount) {
+    if (options.Options.testFlag(hoOddRowColoring) && visitedCount % 2 == 1)
+        return QStringLiteral("   <TR BGCOLOR=\"%1\">")
+            .arg(HTMLColor(options, Role::TableOddBackground));
+    return QStringLiteral("   <TR>");
+}
+
+QString rowEnd() {
+    return QStringLiteral("   </TR>");
+}
+
+QStringList tableEnd() {
+    return {QStringLiteral("  </FONT>"), QStringLiteral("  </TABLE>")};
+}
+
+QStringList documentEnd() {
+    return {QStringLiteral(" </FONT>"), QStringLiteral(" </BODY>"), QStringLiteral("</HTML>")};
+}
+
+} // namespace norvix::exporting::html
