@@ -1,6 +1,11 @@
 #include "WriterRegistry.h"
 
+#include "ClipboardWriter.h"
+#include "CsvWriter.h"
 #include "DocumentWriter.h"
+#include "FixedWidthTextWriter.h"
+#include "HtmlWriter.h"
+#include "TabWriter.h"
 
 #include <array>
 #include <vector>
@@ -21,7 +26,13 @@ struct Registration {
 
 // One line per format: {xtFORMAT, make<ItsWriter>},
 const std::vector<Registration>& registrations() {
-    static const std::vector<Registration> list{};
+    static const std::vector<Registration> list{
+        {xtHTML, make<HtmlWriter>},           // also HTM, by HTML.Extension
+        {xtTXT, make<FixedWidthTextWriter>},  // fixed-width text
+        {xtCSV, make<CsvWriter>},             // comma-separated
+        {xtTAB, make<TabWriter>},             // tab-separated
+        {xtClipboard, make<ClipboardWriter>}, // the fixed-width text, not a file
+    };
     return list;
 }
 

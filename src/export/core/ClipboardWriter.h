@@ -1,0 +1,16 @@
+#pragma once
+
+#include "FixedWidthTextWriter.h"
+
+namespace norvix::exporting {
+
+// The fixed-width text, put on the clipboard in place of a file; the clerk is told so when
+// xoClipboardMessage is on.
+class ClipboardWriter : public FixedWidthTextWriter {
+public:
+    using FixedWidthTextWriter::FixedWidthTextWriter;
+
+    void finishDocument() override;
+};
+
+} // namespace norvix::exporting

@@ -1,0 +1,34 @@
+#include "FixedWidthTextWriter.h"
+
+#include "TextFunctions.h"
+#include "mxExport.h"
+
+namespace norvix::exporting {
+
+QString FixedWidthTextWriter::cell(const ExportCell& cell) {
+    if (exporter.Options.testFlag(xoUseAlignments)) {
+        if (cell.alignment == 2)
+            return PadLeft(cell.text, cell.width);
+        if (cell.alignment == 3)
+            return PadCenter(cell.text, cell.width);
+    }
+    return PadRight(cell.text, cell.width);
+}
+
+QString FixedWidthTextWriter::cellSeparator() const {
+    return QStringLiteral(" ");
+}
+
+QString FixedWidthTextWriter::rowNumberCell(const QString& number, int width) {
+    return PadLeft(number, width);
+}
+
+QString FixedWidthTextWriter::headerRowNumberCell() {
+    return RepeatChar(u' ', exporter.RowNumberCell().size() + 1);
+}
+
+QString FixedWidthTextWriter::separatorLine(int lineWidth) const {
+    return RepeatChar(u'-', lineWidth);
+}
+
+} // namespace norvix::exporting

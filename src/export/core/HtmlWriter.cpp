@@ -1,0 +1,81 @@
+#include "HtmlWriter.h"
+
+#include "DocumentOutput.h"
+#include "HtmlText.h"
+#include "mxExport.h"
+
+namespace norvix::exporting {
+
+void HtmlWriter::startDocument() {
+    writeLines(html::documentStart(exporter.HTML));
+}
+
+void HtmlWriter::writeHeaderLines(const QStringList& lines) {
+    writeLines(lines);
+    const QString separator = exporter.SeparatorLine(true);
+    if (!separator.isEmpty())
+        output.writeLine(separator);
+}
+
+void HtmlWriter::openHeaderRow() {
+    writeLines(html::tableOpening(exporter.HTML));
+}
+
+QString HtmlWriter::headerRowNumberCell() {
+    return html::headerRowNumberCell() + QStringLiteral("\r\n");
+}
+
+// The header row is closed here; without one, the table opens here, before the first row.
+void HtmlWriter::writeHeaderSeparator(bool headerRowWritten) {
+    if (headerRowWritten)
+        output.writeLine(html::rowEnd());
+    else
+        writeLines(html::tableOpening(exporter.HTML));
+}
+
+QString HtmlWriter::cell(const ExportCell& cell) {
+    const QString align = exporter.Options.testFlag(xoUseAlignments)
+                              ? html::alignAttribute(cell.alignment)
+                              : QString();
+    const QString* widthEntry =
+        cell.column < exporter.ColumnWidths.size() ? &exporter.ColumnWidths[cell.column] : nullptr;
+    const QString width = html::widthAttribute(widthEntry);
+    const QString value = cell.value.isNull() ? QString() : cell.value.toString();
+    const QString content = html::cellContent(exporter.HTML, cell.text, value);
+    return cell.header ? html::headerCell(exporter.HTML, width, align, content)
+                       : html::dataCell(width, align, content);
+}
+
+QString HtmlWriter::cellSeparator() const {
+    return QStringLiteral("\r\n");
+}
+
+QString HtmlWriter::rowNumberCell(const QString& number, int /*width*/) {
+    return html::rowNumberCell(number);
+}
+
+QString HtmlWriter::separatorLine(int /*lineWidth*/) const {
+    return QStringLiteral("  <HR>");
+}
+
+void HtmlWriter::openRow() {
+    output.writeLine(html::dataRowStart(exporter.HTML, exporter.VisitedCount()));
+}
+
+void HtmlWriter::closeRow() {
+    output.writeLine(html::rowEnd());
+}
+
+void HtmlWriter::afterRows() {
+    writeLines(html::tableEnd());
+}
+
+void HtmlWriter::writeFooter(const QStringList& lines, const QString& exportDate) {
+    DocumentWriter::writeFooter(lines, exportDate.isEmpty() ? QString() : html::escape(exportDate));
+}
+
+void HtmlWriter::finishDocument() {
+    writeLines(html::documentEnd());
+}
+
+} // namespace norvix::exporting

@@ -1,0 +1,17 @@
+#pragma once
+
+#include "DocumentWriter.h"
+
+namespace norvix::exporting {
+
+// Tab-separated text: the values as they stand, parted by one TAB; no separator lines.
+class TabWriter : public DocumentWriter {
+public:
+    using DocumentWriter::DocumentWriter;
+
+    QString headerRowNumberCell() override;
+    QString cell(const ExportCell& cell) override;
+    QString cellSeparator() const override;
+};
+
+} // namespace norvix::exporting
