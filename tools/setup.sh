@@ -8,6 +8,7 @@ packages=(
   fonts-dejavu-core
   python3 python3-dbfread python3-dbf
   libreoffice-calc-nogui libreoffice-writer-nogui
+  chromium
 )
 
 missing=()
