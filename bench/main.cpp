@@ -646,10 +646,10 @@ const ExportLine exportLines[] = {
     {"export_xls", norvix::exporting::xtExcel, 65000},
     {"export_xlsx", norvix::exporting::xtExcel, norvix::exporting::XlsxWriter::maximumRows - 3,
      norvix::exporting::makeRegisterWorkbook, "xlsx"},
-    {"export_txt", norvix::exporting::xtTXT, 0},
-    {"export_csv", norvix::exporting::xtCSV, 0},
-    {"export_tab", norvix::exporting::xtTAB, 0},
-    {"export_html", norvix::exporting::xtHTML, 0},
+    {"export_txt", norvix::exporting::xtTXT, 0},   // every person
+    {"export_csv", norvix::exporting::xtCSV, 0},   // every person
+    {"export_tab", norvix::exporting::xtTAB, 0},   // every person
+    {"export_html", norvix::exporting::xtHTML, 0}, // every person
 };
 
 // The first `limit` records of another source.
