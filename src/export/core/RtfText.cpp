@@ -1,0 +1,150 @@
+#include "RtfText.h"
+
+#include "platform/CodePage.h"
+
+#include <array>
+
+namespace norvix::exporting {
+
+namespace {
+
+// By template, the colours of the six roles, 0x00BBGGRR.
+constexpr std::array<std::array<unsigned, 6>, 4> templateColors = {{
+    {0x000000, 0xFFFFFF, 0x000000, 0xFFFFFF, 0x800000, 0x00FF80}, // rtStandard
+    {0x000000, 0x0000FF, 0x000000, 0xFF0000, 0x000000, 0xFF8080}, // rtClassic
+    {0x000000, 0xFFFFFF, 0x000000, 0xFFFFFF, 0x0000FF, 0x00FF80}, // rtColorful
+    {0x000000, 0xFFFFFF, 0x000000, 0xFFFFFF, 0x808080, 0x80FF80}, // rtGray
+}};
+
+unsigned customColor(const TmxRTFColors& colors, RTFColorRole role) {
+    switch (role) {
+    case rcDefaultFont:
+        return colors.DefaultFont.color;
+    case rcHeaderFont:
+        return colors.HeaderFont.color;
+    case rcTableFont:
+        return colors.TableFont.color;
+    case rcTableBackground:
+        return colors.TableBackground;
+    case rcHeaderBackground:
+        return colors.HeaderBackground;
+    case rcOddRowBackground:
+        return colors.TableOddBackground;
+    }
+    return 0;
+}
+
+display::FontRequest requestOf(const ExportFont& font) {
+    display::FontRequest request;
+    request.family = font.name;
+    request.pointSize = font.pointSize();
+    request.bold = font.bold;
+    request.italic = font.italic;
+    request.charset = font.charset;
+    return request;
+}
+
+} // namespace
+
+unsigned RTFColor(const TmxRTFOptions& options, RTFColorRole role) {
+    if (options.Template == rtCustom)
+        return customColor(options.CustomSettings, role);
+    return templateColors[size_t(options.Template)][size_t(role)];
+}
+
+QString RTFColorEntry(const TmxRTFOptions& options, RTFColorRole role) {
+    const unsigned color = RTFColor(options, role);
+    return QStringLiteral("\\red%1\\green%2\\blue%3;")
+        .arg(color & 0xFF)
+        .arg((color >> 8) & 0xFF)
+        .arg((color >> 16) & 0xFF);
+}
+
+QString RTFFamilyWord(int pitchAndFamily) {
+    switch (pitchAndFamily & 0xF0) {
+    case display::familyDontCare:
+        return QStringLiteral("fdontcare");
+    case display::familySwiss:
+        return QStringLiteral("fswiss");
+    case display::familyModern:
+        return QStringLiteral("fmodern");
+    case display::familyScript:
+        return QStringLiteral("fscript");
+    case display::familyDecorative:
+        return QStringLiteral("fdecorative");
+    default: // also familyRoman
+        return QStringLiteral("froman");
+    }
+}
+
+QString RTFCharsetWord(int charset) {
+    switch (charset) {
+    case 0:
+    case 2:
+    case 128:
+    case display::eastEuropeCharset: // the document's own code page
+    case 255:
+        return QStringLiteral("fcharset%1").arg(charset);
+    default:
+        return QStringLiteral("fcharset1");
+    }
+}
+
+QString RTFFontEntry(int n, const ExportFont& font, const display::Display& display) {
+    const display::FontReport report = display.reportFont(requestOf(font));
+    return QStringLiteral("{\\f%1\\%2\\%3 %4;}")
+        .arg(n)
+        .arg(RTFFamilyWord(report.pitchAndFamily), RTFCharsetWord(report.charset),
+             RTFText(font.name));
+}
+
+QString RTFFontAttributes(const ExportFont& font) {
+    QString attributes = QStringLiteral("\\fs%1").arg(2 * font.pointSize());
+    if (font.bold)
+        attributes += QLatin1String("\\b");
+    if (font.italic)
+        attributes += QLatin1String("\\i");
+    if (font.underline)
+        attributes += QLatin1String("\\ul");
+    if (font.strikeOut)
+        attributes += QLatin1String("\\strike");
+    return attributes;
+}
+
+QString RTFParagraph(const ExportFont& defaultFont, QStringView line) {
+    return QStringLiteral("\\par \\pard\\plain\\f0%1\\cf0 %2\r\n")
+        .arg(RTFFontAttributes(defaultFont), RTFText(line));
+}
+
+int RTFCellPosition(int k, int cellWidth, int dotsPerInch) {
+    const long long numerator = (k + 1LL) * 100 * cellWidth;
+    long long quotient = numerator / dotsPerInch;
+    const long long twiceRemainder = 2 * (numerator % dotsPerInch);
+    if (twiceRemainder > dotsPerInch || (twiceRemainder == dotsPerInch && quotient % 2 != 0))
+        ++quotient;
+    return static_cast<int>(quotient);
+}
+
+QString RTFText(QStringView text) {
+    static constexpr char hex[] = "0123456789abcdef";
+    QString escaped;
+    escaped.reserve(text.size() + 8);
+    for (const QChar c : text) {
+        const char16_t code = c.unicode();
+        if (code == u'\\' || code == u'{' || code == u'}') {
+            escaped += QLatin1Char('\\');
+            escaped += c;
+        } else if (code < 0x80) {
+            escaped += c;
+        } else if (const auto byte = static_cast<unsigned char>(codepage::encodeChar(c))) {
+            escaped += QLatin1String("\\'");
+            escaped += QLatin1Char(hex[byte >> 4]);
+            escaped += QLatin1Char(hex[byte & 0xF]);
+        } else {
+            escaped += QStringLiteral("\\u%1?").arg(static_cast<short>(code));
+        }
+    }
+    return escaped;
+}
+
+} // namespace norvix::exporting
