@@ -9,6 +9,7 @@ packages=(
   python3 python3-dbfread python3-dbf
   libreoffice-calc-nogui libreoffice-writer-nogui
   chromium
+  locales
 )
 
 missing=()

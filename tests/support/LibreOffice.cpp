@@ -14,7 +14,7 @@ QString csvFilter(int encoding) {
 }
 
 Converted convertWithLibreOffice(const QString& file, const QString& convertTo,
-                                 const QString& inputFilter) {
+                                 const QString& inputFilter, const QStringList& added) {
     Converted result;
     const QString soffice = QStandardPaths::findExecutable(QStringLiteral("soffice"));
     if (soffice.isEmpty()) {
@@ -49,6 +49,10 @@ Converted convertWithLibreOffice(const QString& file, const QString& convertTo,
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("HOME"), work.path());
     environment.remove(QStringLiteral("DISPLAY"));
+    for (const QString& variable : added) {
+        const qsizetype equals = variable.indexOf(u'=');
+        environment.insert(variable.left(equals), variable.mid(equals + 1));
+    }
     process.setProcessEnvironment(environment);
     process.start(soffice, args);
     if (!process.waitForStarted() || !process.waitForFinished(180000)) {

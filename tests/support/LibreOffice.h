@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 // Reads a document the way a clerk's office suite does: LibreOffice without a window converts
 // it, and the test looks at what came out. Each conversion runs with a profile folder of its
@@ -24,8 +25,10 @@ QString csvFilter(int encoding = utf8Encoding);
 // Converts `file` with `soffice --headless --convert-to convertTo`, for example
 // csvFilter() for a spreadsheet or "txt:Text (encoded):UTF8" for a text document.
 // `inputFilter`, when given, names the import filter with its options (for a CSV read in a
-// given character set: "CSV:44,34,33").
+// given character set: "CSV:44,34,33"). `environment` adds variables, NAME=VALUE, to
+// LibreOffice's (a locale whose character set a format without one is read in).
 Converted convertWithLibreOffice(const QString& file, const QString& convertTo,
-                                 const QString& inputFilter = {});
+                                 const QString& inputFilter = {},
+                                 const QStringList& environment = {});
 
 } // namespace norvix::testing

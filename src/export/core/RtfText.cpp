@@ -2,6 +2,7 @@
 
 #include "platform/CodePage.h"
 
+#include <algorithm>
 #include <array>
 
 namespace norvix::exporting {
@@ -127,6 +128,11 @@ int RTFCellPosition(int k, int cellWidth, int dotsPerInch) {
 
 QString RTFText(QStringView text) {
     static constexpr char hex[] = "0123456789abcdef";
+    const auto plain = [](QChar c) {
+        return c.unicode() < 0x80 && c != u'\\' && c != u'{' && c != u'}';
+    };
+    if (std::all_of(text.begin(), text.end(), plain))
+        return text.toString();
     QString escaped;
     escaped.reserve(text.size() + 8);
     for (const QChar c : text) {

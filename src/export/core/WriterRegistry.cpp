@@ -6,6 +6,8 @@
 #include "FixedWidthTextWriter.h"
 #include "HtmlWriter.h"
 #include "TabWriter.h"
+#include "InterchangeWriters.h"
+#include "RtfWriter.h"
 
 #include <array>
 #include <vector>
@@ -32,6 +34,10 @@ const std::vector<Registration>& registrations() {
         {xtCSV, make<CsvWriter>},             // comma-separated
         {xtTAB, make<TabWriter>},             // tab-separated
         {xtClipboard, make<ClipboardWriter>}, // the fixed-width text, not a file
+        {xtWord, make<RtfWriter>}, // the same document as RTF, under its own extension
+        {xtRTF, make<RtfWriter>},
+        {xtDIF, make<DifWriter>},
+        {xtSYLK, make<SylkWriter>},
     };
     return list;
 }

@@ -539,6 +539,7 @@ void applyRegisterSettings(TmxCustomExport& exporter) {
     exporter.EXCEL.DefaultFont = ExportFont();
     exporter.EXCEL.HeaderFont = TmxExcelOptions::boldFont();
     exporter.EXCEL.TableFont = ExportFont();
+    exporter.DOC_RTF = registerRtfOptions();
 }
 
 } // namespace norvix::exporting

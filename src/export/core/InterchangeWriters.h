@@ -1,0 +1,58 @@
+#pragma once
+
+#include "DocumentWriter.h"
+
+#include <QStringList>
+
+namespace norvix::exporting {
+
+// The Data Interchange Format: a fixed start that names the document after the exporting
+// component and counts its columns and records, one tuple per row of text cells, and "EOD".
+// No lines above or below the table. Every text value is quoted as the format defines it: a
+// reader such as LibreOffice's loses a value written bare.
+class DifWriter : public DocumentWriter {
+public:
+    using DocumentWriter::DocumentWriter;
+
+    void startDocument() override;
+    void writeHeaderLines(const QStringList& lines) override;
+    void openHeaderRow() override;
+    QString headerRowNumberCell() override;
+    QString cell(const ExportCell& cell) override;
+    QString rowNumberCell(const QString& number, int width) override;
+    void openRow() override;
+    void writeRowText(const QString& text) override;
+    void writeFooter(const QStringList& lines, const QString& exportDate) override;
+    void finishDocument() override;
+};
+
+// The Symbolic Link format: "ID;P" and the component's name, one record per text cell with its
+// column (from the source's column index, so a column not exported leaves its number out) and
+// its row, and "E". No lines above or below the table.
+class SylkWriter : public DocumentWriter {
+public:
+    using DocumentWriter::DocumentWriter;
+
+    void startDocument() override;
+    void writeHeaderLines(const QStringList& lines) override;
+    QString cell(const ExportCell& cell) override;
+    QString rowNumberCell(const QString& number, int width) override;
+    void writeRowText(const QString& text) override;
+    void writeFooter(const QStringList& lines, const QString& exportDate) override;
+    void finishDocument() override;
+
+private:
+    // "C;Xx;Yy;K" of source column `x` (-1: the row-number column) in the current row.
+    QString cellStart(int x);
+
+    QStringList columnStarts_; // "C;Xx" by source column
+    QString rowPart_;          // ";Yy;K" of row rowPartFor_
+    int rowPartFor_ = -1;
+};
+
+// A SYLK text value: in double quotes, with a semicolon doubled, since a single one ends the
+// record's field. A double quote inside stays single: readers take everything between the
+// first and the last quote as the text.
+QString SylkText(QStringView text);
+
+} // namespace norvix::exporting

@@ -1,0 +1,43 @@
+#pragma once
+
+#include "DocumentWriter.h"
+
+#include <QByteArray>
+#include <QString>
+
+namespace norvix::exporting {
+
+// The RTF document, which the Word format writes as well: a font table, a colour table and the
+// margins, the paragraphs above the table, the rows as one table of equally wide cells, and the
+// paragraphs below it. The cell positions and the fonts' family and character set come from the
+// installed display (platform/Display.h).
+class RtfWriter : public DocumentWriter {
+public:
+    RtfWriter(const TmxCustomExport& exporter, DocumentOutput& output);
+
+    void startDocument() override;
+    void writeHeaderLines(const QStringList& lines) override;
+    void openHeaderRow() override;
+    QString headerRowNumberCell() override;
+    void closeHeaderRow() override;
+    void writeHeaderSeparator(bool headerRowWritten) override;
+    QString cell(const ExportCell& cell) override;
+    QString rowNumberCell(const QString& number, int width) override;
+    void openRow() override;
+    void writeRowText(const QString& text) override;
+    void closeRow() override;
+    void afterRows() override;
+    void writeFooter(const QStringList& lines, const QString& exportDate) override;
+    void finishDocument() override;
+
+private:
+    // The row definition and the opening of the row's text, the same for every row of a kind.
+    QByteArray rowStart(const QString& shading, bool header) const;
+    void write(const QString& text);
+
+    QByteArray headerRowStart_;
+    QByteArray evenRowStart_;
+    QByteArray oddRowStart_;
+};
+
+} // namespace norvix::exporting

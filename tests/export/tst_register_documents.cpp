@@ -1,0 +1,268 @@
+#include "ExportFixture.h"
+#include "FakeDisplay.h"
+#include "FileContent.h"
+#include "LibreOffice.h"
+
+#include "export/core/ListingSource.h"
+#include "export/core/mxExport.h"
+#include "platform/CodePage.h"
+
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTest>
+
+using namespace norvix::exporting;
+using norvix::testing::convertWithLibreOffice;
+
+namespace {
+
+// Romanian letters, a remark with a backslash and braces, one with a semicolon, one with a
+// double quote and neither space nor comma, an address with a comma, empty values.
+QList<ExportFixture::Person> persons() {
+    return {
+        {1, QStringLiteral("POP ANA"), QStringLiteral("ION"), QStringLiteral("ANA"), QString(),
+         QStringLiteral("BRAN"), QStringLiteral("2750101080021"), QStringLiteral("F"),
+         QDate(1975, 1, 1), QDate(2020, 3, 4), QStringLiteral("mutata; vezi dosarul")},
+        {2, QStringLiteral("ŞTEFĂNESCU ION"), QStringLiteral("VASILE"), QStringLiteral("MARIA"),
+         QStringLiteral("Str. Morii 3"), QStringLiteral("BRAN"), QStringLiteral("1830517080012"),
+         QStringLiteral("B"), QDate(1983, 5, 17), QDate(),
+         QStringLiteral("acte in C:\\dosar {vechi}")},
+        {3, QStringLiteral("ŢICU ZAHARIA"), QString(), QString(), QStringLiteral("Nr. 12, ap. 4"),
+         QStringLiteral("ÎNTORSURA"), QStringLiteral("1900101080031"), QStringLiteral("B"),
+         QDate(1990, 1, 1), QDate(), QStringLiteral("zis\"Nea\"")},
+    };
+}
+
+// What the register's grid shows of them, in its order, under the row-number column.
+QList<QStringList> registerTexts() {
+    return {
+        {"", "Numele si prenumele", "Tatal", "Mama", "Localitatea", "Adresa", "C.N.P.", "Sex",
+         "Data nasterii", "Decedat", "Data decesului", "Observatii"},
+        {"1", "POP ANA", "ION", "ANA", "BRAN", "", "2750101080021", "F", "01.01.1975", "DA",
+         "04.03.2020", "mutata; vezi dosarul"},
+        {"2", "ŞTEFĂNESCU ION", "VASILE", "MARIA", "BRAN", "Str. Morii 3", "1830517080012", "B",
+         "17.05.1983", "NU", "", "acte in C:\\dosar {vechi}"},
+        {"3", "ŢICU ZAHARIA", "", "", "ÎNTORSURA", "Nr. 12, ap. 4", "1900101080031", "B",
+         "01.01.1990", "NU", "", "zis\"Nea\""},
+    };
+}
+
+constexpr char exportDate[] = "Creat la 21.12.2026 09:05:07";
+
+QByteArray lines(const QStringList& list) {
+    return norvix::codepage::encode(list.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"));
+}
+
+// The rows of a CSV file as LibreOffice writes it: comma-separated, fields with a comma, a
+// quote or a line break in double quotes, quotes doubled.
+QList<QStringList> csvRows(const QString& text) {
+    QList<QStringList> rows;
+    QStringList row;
+    QString field;
+    bool quoted = false;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (quoted) {
+            if (c == u'"' && i + 1 < text.size() && text[i + 1] == u'"')
+                field += text[++i];
+            else if (c == u'"')
+                quoted = false;
+            else
+                field += c;
+        } else if (c == u'"') {
+            quoted = true;
+        } else if (c == u',') {
+            row << field;
+            field.clear();
+        } else if (c == u'\n') {
+            rows << (row << field);
+            row.clear();
+            field.clear();
+        } else if (c != u'\r') {
+            field += c;
+        }
+    }
+    return rows;
+}
+
+// A locale whose character set is Windows-1250, as a Romanian Windows has it: LibreOffice reads
+// a SYLK file in the locale's character set. Made in `folder` with localedef.
+QStringList windows1250Locale(const QString& folder) {
+    QProcess localedef;
+    localedef.start(QStringLiteral("localedef"),
+                    {QStringLiteral("--no-archive"), QStringLiteral("-i"), QStringLiteral("ro_RO"),
+                     QStringLiteral("-f"), QStringLiteral("CP1250"),
+                     folder + QStringLiteral("/ro_RO.CP1250")});
+    localedef.waitForFinished(120000);
+    return {QStringLiteral("LOCPATH=") + folder, QStringLiteral("LC_ALL=ro_RO.CP1250")};
+}
+
+} // namespace
+
+class RegisterDocuments : public QObject {
+    Q_OBJECT
+
+    // The register's export of the fixture in file style, to `base` with the format's extension.
+    QString exportRegister(TmxExportType type) {
+        const auto listing = fixture.listing();
+        ListingSource source(*listing);
+        TmxCustomExport exporter;
+        applyRegisterSettings(exporter);
+        exporter.setSource(&source);
+        exporter.SetExportType(type);
+        exporter.ExportStyle = xsFile;
+        exporter.FileName = fixture.file(QStringLiteral("registru"));
+        exporter.Clock = [] {
+            return QDateTime(QDate(2026, 12, 21), QTime(9, 5, 7));
+        };
+        return exporter.RunExport();
+    }
+
+    ExportFixture fixture{persons()};
+    FakeDisplay screen;
+
+private slots:
+    void rtfAndWord() {
+        const QByteArray cells = "\\clvertalc\\clbrdrt\\brdrs\\brdrw10\\clbrdrl\\brdrs\\brdrw10"
+                                 "\\clbrdrb\\brdrs\\brdrw10\\clbrdrr\\brdrs\\brdrw10";
+        const auto definition = [&](const QByteArray& shading) {
+            QByteArray row = "\\trowd\\trgaph108\\trrh260\\trleft0";
+            for (const int position :
+                 {1458, 2917, 4375, 5833, 7292, 8750, 10208, 11667, 13125, 14583, 16042, 17500})
+                row += cells + shading + "\\cltxlrtb\\cellx" + QByteArray::number(position);
+            return row + "\\pard\\ri-123\\nowidctlpar\\widctlpar\\intbl\\adjustright";
+        };
+        const QByteArray rowEnd =
+            "}\\pard \\nowidctlpar\\widctlpar\\intbl\\adjustright {\\row}\r\n";
+        QByteArray expected =
+            "{\\rtf1\\ansi\\ansicpg1250\\deff0\\deftab720\r\n"
+            "{\\fonttbl{\\f0\\fswiss\\fcharset238 MS Sans Serif;}"
+            "{\\f1\\fswiss\\fcharset238 MS Sans Serif;}{\\f2\\fswiss\\fcharset238 MS Sans "
+            "Serif;}}\r\n"
+            "{\\colortbl\\red0\\green0\\blue0;\\red255\\green255\\blue255;\\red0\\green0\\blue0;"
+            "\\red128\\green128\\blue128;\\red255\\green255\\blue255;\\red128\\green255\\blue128;}"
+            "\r\n"
+            "\\margl461\\margr562\\margt101\\margb120"
+            "\\par \\pard\\plain\\cgrid\r\n";
+        const QByteArray written = readFile(exportRegister(xtRTF));
+        // The style sheet and numbering levels as the writer's own tests check them.
+        const qsizetype table = written.indexOf("\\trowd");
+        QVERIFY(written.left(table).startsWith(expected));
+        QVERIFY(written.left(table).endsWith(
+            "{\\*\\pnseclvl9\\pnlcrm\\pnstart1\\pnindent720\\pnhang{\\pntxtb (}{\\pntxta )}}\r\n"));
+        QByteArray rows =
+            definition(" \\clcbpat3") +
+            " {\\f1\\fs16\\b\\cf1\\cgrid0  \\cell \\ql Numele si prenumele\\cell "
+            "\\ql Tatal\\cell \\ql Mama\\cell \\ql Localitatea\\cell \\ql Adresa\\cell "
+            "\\qc C.N.P.\\cell \\qc Sex\\cell \\qc Data nasterii\\cell "
+            "\\qc Decedat\\cell \\qc Data decesului\\cell \\ql Observatii\\cell " +
+            rowEnd;
+        rows +=
+            definition(" \\clcbpat4") +
+            " {\\f2\\fs16\\cf2\\cgrid0 1\\cell \\ql POP ANA\\cell \\ql ION\\cell \\ql ANA\\cell "
+            "\\ql BRAN\\cell \\ql \\cell \\qc 2750101080021\\cell \\qc F\\cell "
+            "\\qc 01.01.1975\\cell \\qc DA\\cell \\qc 04.03.2020\\cell "
+            "\\ql mutata; vezi dosarul\\cell " +
+            rowEnd;
+        rows += definition(" \\clcbpat4") +
+                " {\\f2\\fs16\\cf2\\cgrid0 2\\cell \\ql \\'aaTEF\\'c3NESCU ION\\cell "
+                "\\ql VASILE\\cell \\ql MARIA\\cell \\ql BRAN\\cell \\ql Str. Morii 3\\cell "
+                "\\qc 1830517080012\\cell \\qc B\\cell \\qc 17.05.1983\\cell \\qc NU\\cell "
+                "\\qc \\cell \\ql acte in C:\\\\dosar \\{vechi\\}\\cell " +
+                rowEnd;
+        rows += definition(" \\clcbpat4") +
+                " {\\f2\\fs16\\cf2\\cgrid0 3\\cell \\ql \\'deICU ZAHARIA\\cell \\ql \\cell "
+                "\\ql \\cell \\ql \\'ceNTORSURA\\cell \\ql Nr. 12, ap. 4\\cell "
+                "\\qc 1900101080031\\cell \\qc B\\cell \\qc 01.01.1990\\cell \\qc NU\\cell "
+                "\\qc \\cell \\ql zis\"Nea\"\\cell " +
+                rowEnd;
+        rows += "\\pard\\nowidctlpar\\widctlpar\\adjustright {\r\n"
+                "\\par \\pard\\plain\\f0\\fs16\\cf0 " +
+                QByteArray(exportDate) + "\r\n}}";
+        QCOMPARE(written.mid(table), rows);
+
+        const QString word = exportRegister(xtWord);
+        QVERIFY(word.endsWith(QStringLiteral("registru.DOC")));
+        QCOMPARE(readFile(word), written);
+    }
+
+    void dif() {
+        QStringList expected{"TABLE",   "0,1",  "\"TMXDBGRIDEXPORT\"",
+                             "VECTORS", "0,12", "\"\"",
+                             "TUPLES",  "0,3",  "\"\"",
+                             "DATA",    "0,0",  "\"\""};
+        for (const QStringList& row : registerTexts()) {
+            expected << "-1,0"
+                     << "BOT";
+            for (const QString& text : row)
+                expected << "1,0"
+                         << QLatin1Char('"') +
+                                QString(text).replace(QStringLiteral("\""),
+                                                      QStringLiteral("\"\"")) +
+                                u'"';
+        }
+        expected << "-1,0"
+                 << "EOD";
+        QCOMPARE(readFile(exportRegister(xtDIF)), lines(expected));
+    }
+
+    void sylk() {
+        QStringList expected{"ID;PTMXDBGRIDEXPORT"};
+        const QList<QStringList> texts = registerTexts();
+        for (int y = 0; y < texts.size(); ++y)
+            for (int x = y == 0 ? 1 : 0; x < texts[y].size(); ++x)
+                expected << QStringLiteral("C;X%1;Y%2;K\"%3\"")
+                                .arg(x + 1)
+                                .arg(y + 1)
+                                .arg(QString(texts[y][x])
+                                         .replace(QStringLiteral(";"), QStringLiteral(";;")));
+        expected << "E";
+        QCOMPARE(readFile(exportRegister(xtSYLK)), lines(expected));
+    }
+
+    // Read back as a clerk's office suite reads them, every cell comes back as the grid shows it.
+    void readBack_data() {
+        QTest::addColumn<int>("type");
+        QTest::newRow("RTF") << int(xtRTF);
+        QTest::newRow("Word") << int(xtWord);
+        QTest::newRow("DIF") << int(xtDIF);
+        QTest::newRow("SYLK") << int(xtSYLK);
+    }
+    void readBack() {
+        QFETCH(int, type);
+        const QString file = exportRegister(TmxExportType(type));
+        QList<QStringList> expected = registerTexts();
+        if (type == xtRTF || type == xtWord) {
+            const auto converted =
+                convertWithLibreOffice(file, QStringLiteral("txt:Text (encoded):UTF8"));
+            QVERIFY2(converted.ok(), qPrintable(converted.error));
+            QStringList paragraphs = QString::fromUtf8(converted.bytes).split(u'\n');
+            // The table's cells one per paragraph, after the empty paragraph above it; the
+            // export date below it.
+            QStringList cells;
+            for (const QStringList& row : expected)
+                cells += row;
+            QCOMPARE(paragraphs.first().remove(QChar(0xFEFF)), QString());
+            QStringList read = paragraphs.mid(1, cells.size());
+            for (QString& text : read)
+                text = text.trimmed();
+            QCOMPARE(read, cells);
+            QVERIFY(paragraphs.contains(QLatin1String(exportDate)));
+            return;
+        }
+        QStringList environment;
+        QString inputFilter = QStringLiteral("DIF:33"); // Windows-1250
+        QTemporaryDir locale;
+        if (type == xtSYLK) {
+            inputFilter = QStringLiteral("SYLK");
+            environment = windows1250Locale(locale.path());
+        }
+        const auto converted =
+            convertWithLibreOffice(file, norvix::testing::csvFilter(), inputFilter, environment);
+        QVERIFY2(converted.ok(), qPrintable(converted.error));
+        QCOMPARE(csvRows(QString::fromUtf8(converted.bytes)), expected);
+    }
+};
+
+QTEST_GUILESS_MAIN(RegisterDocuments)
+#include "tst_register_documents.moc"
