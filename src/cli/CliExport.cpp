@@ -4,11 +4,13 @@
 #include "export/core/WriterRegistry.h"
 #include "export/core/XlsxWriter.h"
 #include "export/core/mxExport.h"
+#include "platform/widgets/ScreenDisplay.h"
 #include "register/core/RegisterColumns.h"
 #include "store/PersonTable.h"
 #include "store/Query.h"
 
 #include <QDir>
+#include <QScopeGuard>
 
 using namespace norvix::exporting;
 
@@ -42,6 +44,10 @@ bool isRegisterColumn(const QString& field) {
 }
 
 } // namespace
+
+bool norvix::cli::exportDraws(const QStringList& args) {
+    return !args.isEmpty() && (args[0] == QLatin1String("rtf") || args[0] == QLatin1String("doc"));
+}
 
 int norvix::cli::runExport(const QStringList& args, Streams io) {
     QStringList positional;
@@ -86,6 +92,9 @@ int norvix::cli::runExport(const QStringList& args, Streams io) {
     }
     listing.open();
 
+    const display::ScreenDisplay screen;
+    display::install(&screen);
+    const auto uninstall = qScopeGuard([] { display::install(nullptr); });
     ListingSource source(listing);
     TmxCustomExport exporter;
     applyRegisterSettings(exporter);

@@ -26,6 +26,7 @@ int runCheck(const QStringList& args, Streams io);
 int runStats(const QStringList& args, Streams io);
 bool statsDraws(const QStringList& args); // with --png
 int runExport(const QStringList& args, Streams io);
+bool exportDraws(const QStringList& args); // a Word or RTF document, measured as on a screen
 
 // Prints "usage: norvix-cli USAGE" to standard error and gives 2.
 int usageError(Streams io, const QString& usage);

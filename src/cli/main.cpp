@@ -22,11 +22,27 @@ struct Command {
 };
 
 constexpr Command commands[] = {
-    {"sql", runSql},           {"pack", runPack},     {"cnp", runCnp},
-    {"password", runPassword}, {"backup", runBackup}, {"restore", runRestore},
-    {"verify", runVerify},     {"check", runCheck},   {"stats", runStats, statsDraws},
-    {"export", runExport},
+    {"sql", runSql},
+    {"pack", runPack},
+    {"cnp", runCnp},
+    {"password", runPassword},
+    {"backup", runBackup},
+    {"restore", runRestore},
+    {"verify", runVerify},
+    {"check", runCheck},
+    {"stats", runStats, statsDraws},
+    {"export", runExport, exportDraws},
 };
+
+QtMessageHandler previousHandler = nullptr;
+
+// What the GUI application says of its session (a runtime folder that a scheduled job has
+// not) is no concern of the administrator's, whose standard error carries the command's own
+// messages; only a fatal message goes through.
+void quietGui(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+    if (type == QtFatalMsg && previousHandler)
+        previousHandler(type, context, message);
+}
 
 } // namespace
 
@@ -62,8 +78,10 @@ int main(int argc, char** argv) {
         argc > 1 && std::any_of(std::begin(commands), std::end(commands), [&](const Command& c) {
             return c.draws != nullptr && qstrcmp(argv[1], c.name) == 0 && c.draws(given);
         });
-    if (draws)
+    if (draws) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
+        previousHandler = qInstallMessageHandler(quietGui);
+    }
     const std::unique_ptr<QCoreApplication> application =
         draws ? std::make_unique<QGuiApplication>(argc, argv)
               : std::make_unique<QCoreApplication>(argc, argv);
