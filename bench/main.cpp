@@ -17,6 +17,7 @@
 #include "export/core/WriterRegistry.h"
 #include "export/core/XlsxWriter.h"
 #include "export/core/mxExport.h"
+#include "platform/widgets/ScreenDisplay.h"
 
 #include "platform/FileNames.h"
 #include "store/DbfFile.h"
@@ -650,6 +651,9 @@ const ExportLine exportLines[] = {
     {"export_csv", norvix::exporting::xtCSV, 0},   // every person
     {"export_tab", norvix::exporting::xtTAB, 0},   // every person
     {"export_html", norvix::exporting::xtHTML, 0}, // every person
+    {"export_rtf", norvix::exporting::xtRTF, 0},
+    {"export_dif", norvix::exporting::xtDIF, 0},
+    {"export_slk", norvix::exporting::xtSYLK, 0},
 };
 
 // The first `limit` records of another source.
@@ -882,6 +886,8 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
+    const norvix::display::ScreenDisplay screen; // the RTF export's fonts and cells
+    norvix::display::install(&screen);
 
     qint64 persons = 1000000;
     int runs = 5;

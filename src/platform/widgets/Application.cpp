@@ -17,6 +17,12 @@ Application::Application(int& argc, char** argv)
     hints.setColor(QPalette::ToolTipBase, Qt::white);
     hints.setColor(QPalette::ToolTipText, Qt::black);
     QToolTip::setPalette(hints);
+    // Documents are measured on the screen the program runs on.
+    display::install(&screen_);
+}
+
+Application::~Application() {
+    display::install(nullptr);
 }
 
 bool Application::notify(QObject* receiver, QEvent* event) {

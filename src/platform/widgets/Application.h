@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ScreenDisplay.h"
+
 #include <QApplication>
 #include <QString>
 
@@ -17,6 +19,7 @@ public:
     static constexpr int hintDisplayTime = 5000;
 
     Application(int& argc, char** argv);
+    ~Application() override;
 
     bool notify(QObject* receiver, QEvent* event) override;
 
@@ -31,6 +34,9 @@ public:
     // Brings `window` forward as a second copy of the program asks: restored when minimised,
     // otherwise raised and activated.
     static void bringForward(QWidget* window);
+
+private:
+    display::ScreenDisplay screen_;
 };
 
 } // namespace norvix
