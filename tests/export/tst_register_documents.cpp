@@ -2,6 +2,7 @@
 #include "FakeDisplay.h"
 #include "FileContent.h"
 #include "LibreOffice.h"
+#include "RtfPieces.h"
 
 #include "export/core/ListingSource.h"
 #include "export/core/mxExport.h"
@@ -123,33 +124,22 @@ class RegisterDocuments : public QObject {
 
 private slots:
     void rtfAndWord() {
-        const QByteArray cells = "\\clvertalc\\clbrdrt\\brdrs\\brdrw10\\clbrdrl\\brdrs\\brdrw10"
-                                 "\\clbrdrb\\brdrs\\brdrw10\\clbrdrr\\brdrs\\brdrw10";
-        const auto definition = [&](const QByteArray& shading) {
-            QByteArray row = "\\trowd\\trgaph108\\trrh260\\trleft0";
-            for (const int position :
-                 {1458, 2917, 4375, 5833, 7292, 8750, 10208, 11667, 13125, 14583, 16042, 17500})
-                row += cells + shading + "\\cltxlrtb\\cellx" + QByteArray::number(position);
-            return row + "\\pard\\ri-123\\nowidctlpar\\widctlpar\\intbl\\adjustright";
+        using namespace rtfpieces;
+        const auto definition = [](const char* shading) {
+            return rowDefinition(
+                QByteArray(borders) + shading,
+                {1458, 2917, 4375, 5833, 7292, 8750, 10208, 11667, 13125, 14583, 16042, 17500});
         };
-        const QByteArray rowEnd =
-            "}\\pard \\nowidctlpar\\widctlpar\\intbl\\adjustright {\\row}\r\n";
-        QByteArray expected =
-            "{\\rtf1\\ansi\\ansicpg1250\\deff0\\deftab720\r\n"
-            "{\\fonttbl{\\f0\\fswiss\\fcharset238 MS Sans Serif;}"
-            "{\\f1\\fswiss\\fcharset238 MS Sans Serif;}{\\f2\\fswiss\\fcharset238 MS Sans "
-            "Serif;}}\r\n"
+        const QByteArray expected =
+            QByteArray(start) + fontTable +
             "{\\colortbl\\red0\\green0\\blue0;\\red255\\green255\\blue255;\\red0\\green0\\blue0;"
             "\\red128\\green128\\blue128;\\red255\\green255\\blue255;\\red128\\green255\\blue128;}"
             "\r\n"
-            "\\margl461\\margr562\\margt101\\margb120"
-            "\\par \\pard\\plain\\cgrid\r\n";
+            "\\margl461\\margr562\\margt101\\margb120" +
+            prologue;
         const QByteArray written = readFile(exportRegister(xtRTF));
-        // The style sheet and numbering levels as the writer's own tests check them.
         const qsizetype table = written.indexOf("\\trowd");
-        QVERIFY(written.left(table).startsWith(expected));
-        QVERIFY(written.left(table).endsWith(
-            "{\\*\\pnseclvl9\\pnlcrm\\pnstart1\\pnindent720\\pnhang{\\pntxtb (}{\\pntxta )}}\r\n"));
+        QCOMPARE(written.left(table), expected);
         QByteArray rows =
             definition(" \\clcbpat3") +
             " {\\f1\\fs16\\b\\cf1\\cgrid0  \\cell \\ql Numele si prenumele\\cell "
@@ -176,8 +166,7 @@ private slots:
                 "\\qc 1900101080031\\cell \\qc B\\cell \\qc 01.01.1990\\cell \\qc NU\\cell "
                 "\\qc \\cell \\ql zis\"Nea\"\\cell " +
                 rowEnd;
-        rows += "\\pard\\nowidctlpar\\widctlpar\\adjustright {\r\n"
-                "\\par \\pard\\plain\\f0\\fs16\\cf0 " +
+        rows += QByteArray(tableEnd) + "\\par \\pard\\plain\\f0\\fs16\\cf0 " +
                 QByteArray(exportDate) + "\r\n}}";
         QCOMPARE(written.mid(table), rows);
 

@@ -1,6 +1,7 @@
 #include "FakeDisplay.h"
 #include "FileContent.h"
 #include "MemorySource.h"
+#include "RtfPieces.h"
 
 #include "export/core/mxExport.h"
 
@@ -8,39 +9,11 @@
 #include <QTest>
 
 using namespace norvix::exporting;
+using namespace rtfpieces;
 
 namespace {
 
 using Kind = RowSource::FieldKind;
-
-constexpr char prologue[] =
-    "\\par \\pard\\plain\\cgrid\r\n"
-    "{\\stylesheet{\\nowidctlpar\\widctlpar\\adjustright \\fs20\\cgrid \\snext0 Normal;}\r\n"
-    "{\\*\\cs10 \\additive Default Paragraph Font;}}\r\n"
-    "{\\*\\pnseclvl1\\pnucrm\\pnstart1\\pnindent720\\pnhang{\\pntxta.}}\r\n"
-    "{\\*\\pnseclvl2\\pnucltr\\pnstart1\\pnindent720\\pnhang{\\pntxta .}}\r\n"
-    "{\\*\\pnseclvl3\\pndec\\pnstart1\\pnindent720\\pnhang{\\pntxta.}}\r\n"
-    "{\\*\\pnseclvl4\\pnlcltr\\pnstart1\\pnindent720\\pnhang{\\pntxta)}}\r\n"
-    "{\\*\\pnseclvl5\\pndec\\pnstart1\\pnindent720\\pnhang{\\pntxtb (}{\\pntxta)}}\r\n"
-    "{\\*\\pnseclvl6\\pnlcltr\\pnstart1\\pnindent720\\pnhang{\\pntxtb (}{\\pntxta )}}\r\n"
-    "{\\*\\pnseclvl7\\pnlcrm\\pnstart1\\pnindent720\\pnhang{\\pntxtb (}{\\pntxta)}}\r\n"
-    "{\\*\\pnseclvl8\\pnlcltr\\pnstart1\\pnindent720\\pnhang{\\pntxtb (}{\\pntxta)}}\r\n"
-    "{\\*\\pnseclvl9\\pnlcrm\\pnstart1\\pnindent720\\pnhang{\\pntxtb (}{\\pntxta )}}\r\n";
-
-constexpr char borders[] = "\\clbrdrt\\brdrs\\brdrw10\\clbrdrl\\brdrs\\brdrw10"
-                           "\\clbrdrb\\brdrs\\brdrw10\\clbrdrr\\brdrs\\brdrw10";
-
-constexpr char rowEnd[] = "}\\pard \\nowidctlpar\\widctlpar\\intbl\\adjustright {\\row}\r\n";
-
-// The definition of a row of cells ending at `positions`, each with `cellFormat` (borders and
-// shading) before its position.
-QByteArray rowDefinition(const QByteArray& cellFormat, std::initializer_list<int> positions) {
-    QByteArray definition = "\\trowd\\trgaph108\\trrh260\\trleft0";
-    for (const int position : positions)
-        definition +=
-            "\\clvertalc" + cellFormat + "\\cltxlrtb\\cellx" + QByteArray::number(position);
-    return definition + "\\pard\\ri-123\\nowidctlpar\\widctlpar\\intbl\\adjustright";
-}
 
 // A name, a column the grid hides and a right-aligned number.
 MemorySource smallSource() {
@@ -98,10 +71,7 @@ private slots:
         };
         const QByteArray three = QByteArray(borders);
         QByteArray expected =
-            "{\\rtf1\\ansi\\ansicpg1250\\deff0\\deftab720\r\n"
-            "{\\fonttbl{\\f0\\fswiss\\fcharset238 MS Sans Serif;}"
-            "{\\f1\\fswiss\\fcharset238 MS Sans Serif;}{\\f2\\fswiss\\fcharset238 MS Sans "
-            "Serif;}}\r\n"
+            QByteArray(start) + fontTable +
             "{\\colortbl\\red0\\green0\\blue0;\\red255\\green255\\blue255;\\red0\\green0\\blue0;"
             "\\red0\\green0\\blue128;\\red255\\green255\\blue255;\\red128\\green255\\blue0;}\r\n"
             "\\margl461\\margr562\\margt101\\margb101"
@@ -114,7 +84,7 @@ private slots:
                     " {\\f2\\fs16\\cf2\\cgrid0 \\ql ION\\cell \\qr 42\\cell " + rowEnd;
         expected += rowDefinition(three + " \\clcbpat5", {1458, 2917, 4375}) +
                     " {\\f2\\fs16\\cf2\\cgrid0 \\ql A\\{N\\}A\\cell \\qr 7\\cell " + rowEnd;
-        expected += "\\pard\\nowidctlpar\\widctlpar\\adjustright {\r\n"
+        expected += QByteArray(tableEnd) +
                     "\\par \\pard\\plain\\f0\\fs16\\cf0 Sfarsit\r\n"
                     "\\par \\pard\\plain\\f0\\fs16\\cf0 Creat la 21.12.2026 09:05:07\r\n"
                     "}}";
