@@ -126,12 +126,23 @@ int RTFCellPosition(int k, int cellWidth, int dotsPerInch) {
     return static_cast<int>(quotient);
 }
 
+namespace {
+
+bool plainText(QStringView text) {
+    return std::all_of(text.begin(), text.end(), [](QChar c) {
+        return c.unicode() < 0x80 && c != u'\\' && c != u'{' && c != u'}';
+    });
+}
+
+} // namespace
+
+QString RTFText(const QString& text) {
+    return plainText(text) ? text : RTFText(QStringView(text));
+}
+
 QString RTFText(QStringView text) {
     static constexpr char hex[] = "0123456789abcdef";
-    const auto plain = [](QChar c) {
-        return c.unicode() < 0x80 && c != u'\\' && c != u'{' && c != u'}';
-    };
-    if (std::all_of(text.begin(), text.end(), plain))
+    if (plainText(text))
         return text.toString();
     QString escaped;
     escaped.reserve(text.size() + 8);

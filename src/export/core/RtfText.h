@@ -48,5 +48,7 @@ int RTFCellPosition(int k, int cellWidth, int dotsPerInch);
 // A value, caption or line as document text: a backslash or brace is escaped, a character above
 // 127 becomes \'hh of its Windows-1250 byte, one the code page lacks \uN? (its Unicode value).
 QString RTFText(QStringView text);
+// The same, giving `text` itself when nothing in it needs escaping.
+QString RTFText(const QString& text);
 
 } // namespace norvix::exporting

@@ -62,7 +62,12 @@ QByteArray RtfWriter::rowStart(const QString& shading, bool header) const {
 }
 
 void RtfWriter::write(const QString& text) {
-    output.write(text.toLatin1()); // the pieces are ASCII: RTFText escapes everything else
+    // The pieces are ASCII: RTFText escapes everything else.
+    bytes_.resize(text.size());
+    char* out = bytes_.data();
+    for (const QChar c : text)
+        *out++ = char(c.unicode());
+    output.write(bytes_);
 }
 
 void RtfWriter::startDocument() {

@@ -38,6 +38,7 @@ private:
     QByteArray headerRowStart_;
     QByteArray evenRowStart_;
     QByteArray oddRowStart_;
+    QByteArray bytes_; // of the piece being written
 };
 
 } // namespace norvix::exporting
