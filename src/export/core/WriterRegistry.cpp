@@ -5,9 +5,9 @@
 #include "DocumentWriter.h"
 #include "FixedWidthTextWriter.h"
 #include "HtmlWriter.h"
-#include "TabWriter.h"
 #include "InterchangeWriters.h"
 #include "RtfWriter.h"
+#include "TabWriter.h"
 
 #include <array>
 #include <vector>
@@ -34,7 +34,7 @@ const std::vector<Registration>& registrations() {
         {xtCSV, make<CsvWriter>},             // comma-separated
         {xtTAB, make<TabWriter>},             // tab-separated
         {xtClipboard, make<ClipboardWriter>}, // the fixed-width text, not a file
-        {xtWord, make<RtfWriter>}, // the same document as RTF, under its own extension
+        {xtWord, make<RtfWriter>},            // the same document as RTF, under its own extension
         {xtRTF, make<RtfWriter>},
         {xtDIF, make<DifWriter>},
         {xtSYLK, make<SylkWriter>},
