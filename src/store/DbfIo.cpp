@@ -2,6 +2,7 @@
 
 #include "DbfTesting.h"
 #include "StoreError.h"
+#include "platform/SystemError.h"
 
 #include <QDir>
 #include <QFile>
@@ -64,26 +65,7 @@ QString lastErrorText() {
 #else
 
 QString lastErrorText() {
-    switch (errno) {
-    case ENOENT:
-        return QStringLiteral("fisierul nu exista");
-    case EACCES:
-    case EPERM:
-        return QStringLiteral("accesul este interzis");
-    case EEXIST:
-        return QStringLiteral("fisierul exista deja");
-    case ENOSPC:
-    case EDQUOT:
-        return QStringLiteral("discul este plin");
-    case EROFS:
-        return QStringLiteral("discul este protejat la scriere");
-    case EIO:
-        return QStringLiteral("eroare de citire sau scriere pe disc");
-    case EISDIR:
-        return QStringLiteral("este un dosar, nu un fisier");
-    default:
-        return QString::fromLocal8Bit(std::strerror(errno));
-    }
+    return platform::systemErrorText(errno);
 }
 
 #endif

@@ -1,5 +1,6 @@
 #include "store/ProductionIndex.h"
 
+#include "platform/SystemError.h"
 #include "store/StoreError.h"
 
 #include <QDir>
@@ -21,12 +22,14 @@ bool clearFlag(const QString& tableFile) {
         return true;
     const char zero = 0;
     if (!file.seek(flagOffset) || file.write(&zero, 1) != 1 || !file.flush())
-        throw StoreError(QStringLiteral("Eroare la scrierea fisierului %1: %2")
-                             .arg(QDir::toNativeSeparators(tableFile), file.errorString()));
+        throw StoreError(
+            QStringLiteral("Eroare la scrierea fisierului %1: %2")
+                .arg(QDir::toNativeSeparators(tableFile), platform::fileErrorText(file)));
     file.close();
     if (file.error() != QFileDevice::NoError)
-        throw StoreError(QStringLiteral("Eroare la inchiderea fisierului %1: %2")
-                             .arg(QDir::toNativeSeparators(tableFile), file.errorString()));
+        throw StoreError(
+            QStringLiteral("Eroare la inchiderea fisierului %1: %2")
+                .arg(QDir::toNativeSeparators(tableFile), platform::fileErrorText(file)));
     return true;
 }
 

@@ -4,6 +4,7 @@
 #include "StoreError.h"
 #include "platform/CodePage.h"
 #include "platform/FileNames.h"
+#include "platform/SystemError.h"
 
 #include <QByteArrayList>
 #include <QDir>
@@ -140,12 +141,12 @@ Lines load(const QString& path) {
     if (!file.exists())
         return result;
     if (!file.open(QIODevice::ReadOnly))
-        throw StoreError(
-            QStringLiteral("Nu pot citi fisierul %1: %2").arg(shown(path), file.errorString()));
+        throw StoreError(QStringLiteral("Nu pot citi fisierul %1: %2")
+                             .arg(shown(path), platform::fileErrorText(file)));
     const QByteArray content = unmarked(file.readAll(), result.encoding);
     if (file.error() != QFileDevice::NoError)
-        throw StoreError(
-            QStringLiteral("Nu pot citi fisierul %1: %2").arg(shown(path), file.errorString()));
+        throw StoreError(QStringLiteral("Nu pot citi fisierul %1: %2")
+                             .arg(shown(path), platform::fileErrorText(file)));
     if (content.isEmpty())
         return result;
     if (!content.contains("\r\n"))
@@ -167,8 +168,8 @@ void store(const QString& path, const Lines& content) {
         bytes += line + content.lineEnd;
     bytes = marked(bytes, content.encoding);
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-        throw StoreError(
-            QStringLiteral("Nu pot scrie fisierul %1: %2").arg(shown(path), file.errorString()));
+        throw StoreError(QStringLiteral("Nu pot scrie fisierul %1: %2")
+                             .arg(shown(path), platform::fileErrorText(file)));
     // The rename must reach the disk before the caller writes the row that uses the counter:
     // a counter lost in a crash would hand that identifier out again.
     try {

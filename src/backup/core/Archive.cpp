@@ -1,6 +1,7 @@
 #include "backup/core/Archive.h"
 
 #include "platform/CodePage.h"
+#include "platform/SystemError.h"
 #include "store/DbfFile.h"
 
 #include <QDir>
@@ -83,7 +84,7 @@ private:
 void writeAll(QSaveFile& out, const char* data, qint64 size, const QString& archivePath) {
     if (out.write(data, size) != size)
         throw ArchiveError(QStringLiteral("Nu pot scrie arhiva %1: %2")
-                               .arg(native(archivePath), out.errorString()));
+                               .arg(native(archivePath), platform::fileErrorText(out)));
 }
 
 void compressFile(QFile& in, qint64 size, QSaveFile& out, const QString& archivePath,
@@ -100,7 +101,7 @@ void compressFile(QFile& in, qint64 size, QSaveFile& out, const QString& archive
         if (got != wanted)
             throw ArchiveError(QStringLiteral("Nu pot citi fisierul %1: %2")
                                    .arg(native(in.fileName()),
-                                        got < 0 ? in.errorString()
+                                        got < 0 ? platform::fileErrorText(in)
                                                 : QStringLiteral("s-a scurtat in timpul citirii")));
         left -= got;
         flush = left == 0 ? Z_FINISH : Z_NO_FLUSH;
@@ -187,7 +188,7 @@ void writeArchive(const QString& archivePath, const QStringList& files, const Pr
     QSaveFile out(archivePath);
     if (!out.open(QIODevice::WriteOnly))
         throw ArchiveError(QStringLiteral("Nu pot crea arhiva %1: %2")
-                               .arg(native(archivePath), out.errorString()));
+                               .arg(native(archivePath), platform::fileErrorText(out)));
     if (files.size() > INT_MAX)
         throw ArchiveError(
             QStringLiteral("Prea multe fisiere pentru arhiva %1.").arg(native(archivePath)));
@@ -201,7 +202,7 @@ void writeArchive(const QString& archivePath, const QStringList& files, const Pr
         QFile in(files[i]);
         if (!in.open(QIODevice::ReadOnly))
             throw ArchiveError(QStringLiteral("Nu pot deschide fisierul %1: %2")
-                                   .arg(native(files[i]), in.errorString()));
+                                   .arg(native(files[i]), platform::fileErrorText(in)));
         progress.position(i);
         progress.events();
 
@@ -225,7 +226,7 @@ void writeArchive(const QString& archivePath, const QStringList& files, const Pr
     }
     if (!out.commit())
         throw ArchiveError(QStringLiteral("Nu pot scrie arhiva %1: %2")
-                               .arg(native(archivePath), out.errorString()));
+                               .arg(native(archivePath), platform::fileErrorText(out)));
 }
 
 struct ArchiveReader::Impl {
@@ -265,7 +266,7 @@ struct ArchiveReader::Impl {
             return false;
         const qint64 got = file.read(buffer.get(), qMin(chunkSize, left()));
         if (got <= 0)
-            fail(QStringLiteral("nu pot citi: %1").arg(file.errorString()));
+            fail(QStringLiteral("nu pot citi: %1").arg(platform::fileErrorText(file)));
         bufferStart = 0;
         bufferEnd = got;
         return true;
@@ -299,7 +300,7 @@ ArchiveReader::ArchiveReader(const QString& archivePath)
     d->file.setFileName(archivePath);
     if (!d->file.open(QIODevice::ReadOnly))
         throw ArchiveError(QStringLiteral("Nu pot deschide arhiva %1: %2")
-                               .arg(native(archivePath), d->file.errorString()));
+                               .arg(native(archivePath), platform::fileErrorText(d->file)));
     d->fileSize = d->file.size();
     const qint32 count = d->takeInt32("numarul de fisiere");
     if (count <= 0)
@@ -371,9 +372,9 @@ void ArchiveReader::extract(QIODevice* out, const Progress& progress) {
             d->fail(QStringLiteral("datele dau mai mult de %1 octeti").arg(d->entrySize));
         if (out != nullptr && produced > 0 && out->write(output.get(), produced) != produced) {
             const auto* file = qobject_cast<QFileDevice*>(out);
-            throw ArchiveError(
-                QStringLiteral("Nu pot scrie fisierul %1: %2")
-                    .arg(file ? native(file->fileName()) : QString(), out->errorString()));
+            throw ArchiveError(QStringLiteral("Nu pot scrie fisierul %1: %2")
+                                   .arg(file ? native(file->fileName()) : QString(),
+                                        platform::errorText(out->errorString())));
         }
         written += produced;
         sincePump += produced;
@@ -404,11 +405,11 @@ void extractArchive(const QString& archivePath, const QString& folder, const Pro
         QFile out(target.filePath(entry->name));
         if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly))
             throw ArchiveError(QStringLiteral("Nu pot crea fisierul %1: %2")
-                                   .arg(native(out.fileName()), out.errorString()));
+                                   .arg(native(out.fileName()), platform::fileErrorText(out)));
         reader.extract(&out, progress);
         if (!out.flush())
             throw ArchiveError(QStringLiteral("Nu pot scrie fisierul %1: %2")
-                                   .arg(native(out.fileName()), out.errorString()));
+                                   .arg(native(out.fileName()), platform::fileErrorText(out)));
         out.close();
     }
     reader.next();

@@ -1,5 +1,6 @@
 #include "backup/core/Backup.h"
 
+#include "platform/SystemError.h"
 #include "store/DbfFile.h"
 #include "store/ProductionIndex.h"
 #include "store/StoreError.h"
@@ -141,7 +142,8 @@ bool replaceFiles(const QString& dataFolder, const QStringList& staged, QString*
     QTemporaryDir aside(data.filePath(QStringLiteral(".restaurare-XXXXXX")));
     if (!aside.isValid()) {
         *failure = QStringLiteral("nu pot scrie in folderul %1: %2")
-                       .arg(QDir::toNativeSeparators(dataFolder), aside.errorString());
+                       .arg(QDir::toNativeSeparators(dataFolder),
+                            platform::errorText(aside.errorString()));
         return false;
     }
     // Until the end, losing the folder would lose the previous data.

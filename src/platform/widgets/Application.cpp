@@ -5,6 +5,7 @@
 #include <QMessageBox>
 #include <QPalette>
 #include <QToolTip>
+#include <QTranslator>
 #include <QWidget>
 
 namespace norvix {
@@ -19,10 +20,19 @@ Application::Application(int& argc, char** argv)
     QToolTip::setPalette(hints);
     // Documents are measured on the screen the program runs on.
     display::install(&screen_);
+    installQtTranslation();
 }
 
 Application::~Application() {
     display::install(nullptr);
+}
+
+void Application::installQtTranslation() {
+    auto* translator = new QTranslator(QCoreApplication::instance());
+    if (translator->load(QStringLiteral(":/translations/qt_ro.qm")))
+        QCoreApplication::installTranslator(translator);
+    else
+        delete translator;
 }
 
 bool Application::notify(QObject* receiver, QEvent* event) {

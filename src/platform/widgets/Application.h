@@ -21,6 +21,9 @@ public:
     Application(int& argc, char** argv);
     ~Application() override;
 
+    // Puts Qt's own texts (file dialogs, context menus, standard buttons) into Romanian.
+    static void installQtTranslation();
+
     bool notify(QObject* receiver, QEvent* event) override;
 
     // The general error report: a critical message box titled with the application title that

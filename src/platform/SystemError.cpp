@@ -1,0 +1,90 @@
+#include "platform/SystemError.h"
+
+#include <QCoreApplication>
+#include <QFileDevice>
+
+#include <cerrno>
+
+namespace norvix::platform {
+
+namespace {
+
+constexpr int knownCodes[] = {ENOENT, ENOTDIR, EACCES, EPERM,  EEXIST, ENOSPC,       EDQUOT,
+                              EROFS,  EIO,     EISDIR, EMFILE, ENFILE, ENAMETOOLONG, EBUSY};
+
+bool isUnknownError(const QString& qtText) {
+    return qtText.isEmpty() || qtText == QLatin1String("Unknown error") ||
+           qtText == QCoreApplication::translate("QIODevice", "Unknown error");
+}
+
+} // namespace
+
+QString systemErrorText(int code) {
+    switch (code) {
+    case ENOENT:
+        return QStringLiteral("fisierul nu exista");
+    case ENOTDIR:
+        return QStringLiteral("o parte a caii nu este un dosar");
+    case EACCES:
+    case EPERM:
+        return QStringLiteral("accesul este interzis");
+    case EEXIST:
+        return QStringLiteral("fisierul exista deja");
+    case ENOSPC:
+    case EDQUOT:
+        return QStringLiteral("discul este plin");
+    case EROFS:
+        return QStringLiteral("discul este protejat la scriere");
+    case EIO:
+        return QStringLiteral("eroare de citire sau scriere pe disc");
+    case EISDIR:
+        return QStringLiteral("este un dosar, nu un fisier");
+    case EMFILE:
+    case ENFILE:
+        return QStringLiteral("sunt deschise prea multe fisiere");
+    case ENAMETOOLONG:
+        return QStringLiteral("numele fisierului este prea lung");
+    case EBUSY:
+        return QStringLiteral("fisierul este folosit de alt program");
+    default:
+        return QStringLiteral("eroarea de sistem %1").arg(code);
+    }
+}
+
+QString errorText(const QString& qtText) {
+    for (const int code : knownCodes) {
+        if (qtText == qt_error_string(code))
+            return systemErrorText(code);
+    }
+    if (isUnknownError(qtText))
+        return QStringLiteral("eroare necunoscuta a sistemului");
+    return qtText;
+}
+
+QString fileErrorText(const QFileDevice& file) {
+    const QString qtText = file.errorString();
+    if (!isUnknownError(qtText))
+        return errorText(qtText);
+    // Qt knew no more than the kind of the failure.
+    switch (file.error()) {
+    case QFileDevice::ReadError:
+        return QStringLiteral("eroare la citire");
+    case QFileDevice::WriteError:
+        return QStringLiteral("eroare la scriere");
+    case QFileDevice::ResourceError:
+        return QStringLiteral("discul este plin sau sistemul nu mai are resurse");
+    case QFileDevice::OpenError:
+        return QStringLiteral("fisierul nu poate fi deschis");
+    case QFileDevice::PermissionsError:
+        return QStringLiteral("accesul este interzis");
+    case QFileDevice::RenameError:
+    case QFileDevice::CopyError:
+        return QStringLiteral("fisierul nu poate fi inlocuit");
+    case QFileDevice::RemoveError:
+        return QStringLiteral("fisierul nu poate fi sters");
+    default:
+        return QStringLiteral("eroare necunoscuta a sistemului");
+    }
+}
+
+} // namespace norvix::platform

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QString>
+
+class QFileDevice;
+
+// The wording of a system error in a message: Romanian for the errors a clerk meets (a full
+// disk, a missing right, a missing file), never the system's own English ("Operation not
+// permitted", "Unknown error").
+namespace norvix::platform {
+
+// An error number of the C library (errno).
+QString systemErrorText(int code);
+
+// What went wrong with the file, from its last error.
+QString fileErrorText(const QFileDevice& file);
+
+// A text that Qt gave for a system error (QTemporaryDir, QLockFile): worded in Romanian when it is
+// one of the errors above, otherwise as it stands.
+QString errorText(const QString& qtText);
+
+} // namespace norvix::platform
