@@ -37,6 +37,11 @@ void TestCliBackup::backupVerifyRestore() {
     writeFile(data_ + "/Om.dbf", indexedTable());
     writeFile(data_ + "/Om.mdx", "index");
     writeFile(data_ + "/Norvix.ini", "[INDEX]\r\nIDOM=3\r\n");
+    // Larger than several of the blocks that are deflated apart.
+    QByteArray acts;
+    for (int i = 0; acts.size() < 1500000; ++i)
+        acts += "ACT " + QByteArray::number(i * 7919 % 100003) + ";";
+    writeFile(data_ + "/Acte.txt", acts);
     const QMap<QString, QByteArray> live = snapshot(data_);
 
     const CliResult backup = runCli({"backup", data_, archive_});
@@ -45,7 +50,8 @@ void TestCliBackup::backupVerifyRestore() {
 
     const CliResult verify = runCli({"verify", archive_});
     QVERIFY_CLI(verify, 0);
-    QCOMPARE(verify.outLines(), QStringList({"Norvix.ini\t17", "Om.dbf\t46"}));
+    QCOMPARE(verify.outLines(), QStringList({"Acte.txt\t" + QString::number(acts.size()),
+                                             "Norvix.ini\t17", "Om.dbf\t46"}));
 
     const QString other = dir_->filePath("Alt/Data");
     QVERIFY(QDir().mkpath(other));
@@ -55,7 +61,8 @@ void TestCliBackup::backupVerifyRestore() {
     QVERIFY_CLI(restore, 0);
     QByteArray cleared = indexedTable();
     cleared[28] = 0;
-    QCOMPARE(snapshot(other), (QMap<QString, QByteArray>{{"Norvix.ini", "[INDEX]\r\nIDOM=3\r\n"},
+    QCOMPARE(snapshot(other), (QMap<QString, QByteArray>{{"Acte.txt", acts},
+                                                         {"Norvix.ini", "[INDEX]\r\nIDOM=3\r\n"},
                                                          {"Om.dbf", cleared}}));
 }
 

@@ -1,5 +1,6 @@
 #include "backup/core/Archive.h"
 
+#include "backup/core/ParallelDeflate.h"
 #include "platform/CodePage.h"
 #include "platform/SystemError.h"
 #include "store/DbfFile.h"
@@ -49,22 +50,6 @@ qint32 getInt32(const char* from) {
     return static_cast<qint32>(bits);
 }
 
-class Deflater {
-public:
-    Deflater() {
-        if (deflateInit(&stream_, Z_BEST_COMPRESSION) != Z_OK)
-            throw ArchiveError(QStringLiteral("Nu pot porni compresia."));
-    }
-    ~Deflater() { deflateEnd(&stream_); }
-    Deflater(const Deflater&) = delete;
-    Deflater& operator=(const Deflater&) = delete;
-    z_stream* operator->() { return &stream_; }
-    z_stream* get() { return &stream_; }
-
-private:
-    z_stream stream_{};
-};
-
 class Inflater {
 public:
     Inflater() {
@@ -87,41 +72,25 @@ void writeAll(QSaveFile& out, const char* data, qint64 size, const QString& arch
                                .arg(native(archivePath), platform::fileErrorText(out)));
 }
 
+// Deflated on every core, as one zlib stream that any zlib reads.
 void compressFile(QFile& in, qint64 size, QSaveFile& out, const QString& archivePath,
                   const Progress& progress) {
-    Deflater deflater;
-    std::unique_ptr<char[]> input(new char[chunkSize]);
-    std::unique_ptr<char[]> output(new char[chunkSize]);
-    qint64 left = size;
-    qint64 sincePump = 0;
-    int flush = Z_NO_FLUSH;
-    do {
-        const qint64 wanted = qMin(left, chunkSize);
-        const qint64 got = in.read(input.get(), wanted);
-        if (got != wanted)
+    DeflateIo io;
+    io.read = [&](char* into, qint64 length) {
+        const qint64 got = in.read(into, length);
+        if (got != length)
             throw ArchiveError(QStringLiteral("Nu pot citi fisierul %1: %2")
                                    .arg(native(in.fileName()),
                                         got < 0 ? platform::fileErrorText(in)
                                                 : QStringLiteral("s-a scurtat in timpul citirii")));
-        left -= got;
-        flush = left == 0 ? Z_FINISH : Z_NO_FLUSH;
-        deflater->next_in = reinterpret_cast<Bytef*>(input.get());
-        deflater->avail_in = static_cast<uInt>(got);
-        do {
-            deflater->next_out = reinterpret_cast<Bytef*>(output.get());
-            deflater->avail_out = static_cast<uInt>(chunkSize);
-            const int result = deflate(deflater.get(), flush);
-            if (result == Z_STREAM_ERROR)
-                throw ArchiveError(QStringLiteral("Eroare de compresie la fisierul %1.")
-                                       .arg(native(in.fileName())));
-            writeAll(out, output.get(), chunkSize - deflater->avail_out, archivePath);
-        } while (deflater->avail_out == 0);
-        sincePump += got;
-        if (sincePump >= pumpEvery) {
-            sincePump = 0;
-            progress.events();
-        }
-    } while (flush != Z_FINISH);
+    };
+    io.write = [&](const char* bytes, qint64 length) {
+        writeAll(out, bytes, length, archivePath);
+    };
+    io.between = [&] {
+        progress.events();
+    };
+    deflateParallel(size, io);
 }
 
 } // namespace
