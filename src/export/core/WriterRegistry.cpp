@@ -3,6 +3,7 @@
 #include "ClipboardWriter.h"
 #include "CsvWriter.h"
 #include "DocumentWriter.h"
+#include "ExcelWriter.h"
 #include "FixedWidthTextWriter.h"
 #include "HtmlWriter.h"
 #include "InterchangeWriters.h"
@@ -38,6 +39,7 @@ const std::vector<Registration>& registrations() {
         {xtRTF, make<RtfWriter>},
         {xtDIF, make<DifWriter>},
         {xtSYLK, make<SylkWriter>},
+        {xtExcel, make<ExcelWriter>},
     };
     return list;
 }
