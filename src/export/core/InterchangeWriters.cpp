@@ -1,6 +1,7 @@
 #include "InterchangeWriters.h"
 
 #include "DocumentOutput.h"
+#include "TextFunctions.h"
 #include "mxExport.h"
 #include "platform/CodePage.h"
 
@@ -17,12 +18,13 @@ int cellsPerRow(const TmxCustomExport& exporter) {
     return exporter.source()->ColumnCount() + (exporter.Options.testFlag(xoRowNumbers) ? 1 : 0);
 }
 
-// Appends `text` in double quotes, with every `doubled` in it twice.
-void appendQuoted(QString& out, QStringView text, QChar doubled) {
+// Appends `text` in double quotes with every semicolon doubled, as a SYLK value: a semicolon
+// ends a field there, while a double quote inside the value stays single.
+void appendSylkQuoted(QString& out, QStringView text) {
     out += QLatin1Char('"');
     for (const QChar c : text) {
         out += c;
-        if (c == doubled)
+        if (c == u';')
             out += c;
     }
     out += QLatin1Char('"');
@@ -53,7 +55,7 @@ QString DifWriter::cell(const ExportCell& cell) {
     QString text;
     text.reserve(cell.text.size() + 10);
     text += QLatin1String("1,0\r\n");
-    appendQuoted(text, cell.text, QLatin1Char('"'));
+    text += QuoteText(cell.text, true);
     text += QLatin1String("\r\n");
     return text;
 }
@@ -79,7 +81,7 @@ void DifWriter::finishDocument() {
 QString SylkText(QStringView text) {
     QString quoted;
     quoted.reserve(text.size() + 2);
-    appendQuoted(quoted, text, QLatin1Char(';'));
+    appendSylkQuoted(quoted, text);
     return quoted;
 }
 
@@ -103,14 +105,14 @@ void SylkWriter::writeHeaderLines(const QStringList& /*lines*/) {}
 QString SylkWriter::cell(const ExportCell& cell) {
     QString text = cellStart(cell.column);
     text.reserve(text.size() + cell.text.size() + 4);
-    appendQuoted(text, cell.text, QLatin1Char(';'));
+    appendSylkQuoted(text, cell.text);
     text += QLatin1String("\r\n");
     return text;
 }
 
 QString SylkWriter::rowNumberCell(const QString& number, int /*width*/) {
     QString text = cellStart(-1);
-    appendQuoted(text, number, QLatin1Char(';'));
+    appendSylkQuoted(text, number);
     text += QLatin1String("\r\n");
     return text;
 }
