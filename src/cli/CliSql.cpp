@@ -1,13 +1,23 @@
 #include "Commands.h"
 
 #include "platform/DateFormat.h"
+#include "store/FieldCodec.h"
 #include "store/Query.h"
+#include "store/SelectScan.h"
 
+#include <QFileDevice>
 #include <QList>
 #include <QRegularExpression>
 
+#include <algorithm>
+#include <functional>
+#include <optional>
+#include <string>
+#include <thread>
 #include <utility>
+#include <vector>
 
+using norvix::store::FieldDescriptor;
 using norvix::store::ParameterValue;
 using norvix::store::Query;
 
@@ -118,6 +128,17 @@ bool isSelect(const QStringList& lines) {
     return select.match(lines.join(QLatin1Char(' '))).hasMatch();
 }
 
+void prepare(Query& query, const SqlCommand& command) {
+    for (const QString& line : std::as_const(command.lines))
+        query.addLine(line);
+    for (const auto& [name, value] : std::as_const(command.parameters))
+        query.bindParameter(name, value);
+}
+
+void printHeader(const QStringList& names, QTextStream& out) {
+    out << names.join(QLatin1Char('\t')) << '\n';
+}
+
 // A value as one cell of its line: a TAB, a line break or a backslash inside it is written as
 // \t, \n, \r or \\, so that every line printed is one row.
 void appendCell(QString& line, const QString& value) {
@@ -143,7 +164,7 @@ void appendCell(QString& line, const QString& value) {
 
 void printRows(const Query& query, QTextStream& out) {
     const QStringList names = query.fieldNames();
-    out << names.join(QLatin1Char('\t')) << '\n';
+    printHeader(names, out);
     const int fields = int(names.size());
     const int rows = query.count();
     QString line;
@@ -158,6 +179,79 @@ void printRows(const Query& query, QTextStream& out) {
         // QTextStream buffers; nothing here flushes per line.
         out << line;
     }
+}
+
+// The UTF-8 twin of appendCell, over the cell that starts at `start` of `text`: no byte of a
+// character beyond ASCII is below 0x80, so the bytes are looked at one by one.
+void escapeCell(std::string& text, size_t start) {
+    const auto special = [](char c) {
+        return c == '\t' || c == '\n' || c == '\r' || c == '\\';
+    };
+    const auto first = std::find_if(text.begin() + qsizetype(start), text.end(), special);
+    if (first == text.end())
+        return;
+    std::string cell(first, text.end());
+    text.erase(first, text.end());
+    for (const char c : cell) {
+        if (!special(c)) {
+            text.push_back(c);
+            continue;
+        }
+        text.push_back('\\');
+        text.push_back(c == '\t' ? 't' : c == '\n' ? 'n' : c == '\r' ? 'r' : '\\');
+    }
+}
+
+// The rows of a scan as UTF-8, formatted on several threads a stretch of rows each and written
+// in order in large pieces straight to the stream's device; false when they could not all be
+// written.
+bool printRows(const norvix::store::scan::Rows& rows, QTextStream& out) {
+    QStringList names;
+    for (const FieldDescriptor& field : rows.fields)
+        names << field.name;
+    printHeader(names, out);
+    out.flush();
+    QIODevice* device = out.device();
+    bool written = out.status() == QTextStream::Ok;
+
+    auto format = [&](size_t begin, size_t end, std::string& text) {
+        text.clear();
+        for (size_t i = begin; i < end; ++i) {
+            const char* record = rows.records.get() + qsizetype(rows.order[i]) * rows.recordLength;
+            for (qsizetype field = 0; field < rows.fields.size(); ++field) {
+                if (field > 0)
+                    text.push_back('\t');
+                const size_t start = text.size();
+                norvix::store::fieldcodec::appendDisplayUtf8(rows.fields[field], record, text);
+                escapeCell(text, start);
+            }
+            text.push_back('\n');
+        }
+    };
+    constexpr size_t stretch = 8192; // rows a thread formats at a time
+    const size_t threads = std::max(1u, std::min(8u, std::thread::hardware_concurrency()));
+    std::vector<std::string> pieces(threads);
+    const size_t total = rows.order.size();
+    for (size_t first = 0; first < total && written; first += stretch * threads) {
+        std::vector<std::thread> helpers;
+        for (size_t t = 1; t < threads; ++t) {
+            const size_t begin = std::min(total, first + t * stretch);
+            helpers.emplace_back(format, begin, std::min(total, begin + stretch),
+                                 std::ref(pieces[t]));
+        }
+        format(first, std::min(total, first + stretch), pieces[0]);
+        for (std::thread& helper : helpers)
+            helper.join();
+        for (const std::string& piece : pieces) {
+            if (!device)
+                out << QString::fromStdString(piece);
+            else if (written)
+                written = device->write(piece.data(), qint64(piece.size())) == qint64(piece.size());
+        }
+    }
+    if (auto* file = qobject_cast<QFileDevice*>(device))
+        written = file->flush() && written;
+    return written;
 }
 
 } // namespace
@@ -175,15 +269,32 @@ int norvix::cli::runSql(const QStringList& args, Streams io) {
         return usageError(io, usage);
     }
 
-    Query query;
-    for (const QString& line : std::as_const(command.lines))
-        query.addLine(line);
-    for (const auto& [name, value] : std::as_const(command.parameters))
-        query.bindParameter(name, value);
     if (!select) {
+        Query query;
+        prepare(query, command);
         query.execute();
         return 0;
     }
+
+    // A SELECT * is read once: filtered as the table is read, sorted only for printing. The
+    // few rows of a DISTINCT go through the register's query.
+    const norvix::store::sql::Statement statement =
+        norvix::store::statement::parseSelect(command.lines, true);
+    if (!statement.distinct) {
+        norvix::store::statement::Parameters parameters;
+        for (const auto& [name, value] : std::as_const(command.parameters))
+            parameters.insert(name.toUpper(), value);
+        std::optional<QString> filter;
+        if (command.hasFilter)
+            filter = command.filter;
+        if (command.count)
+            io.out << norvix::store::scan::count(statement, parameters, filter) << '\n';
+        else if (!printRows(norvix::store::scan::rows(statement, parameters, filter), io.out))
+            return failure(io, QStringLiteral("norvix-cli sql: the output could not be written"));
+        return outputWritten(io, QStringLiteral("sql"));
+    }
+    Query query;
+    prepare(query, command);
     // Every field of every printed row is read: from memory, not record by record from the file.
     query.setHoldEveryField(!command.count);
     query.open();

@@ -50,6 +50,25 @@ QString decode(QByteArrayView bytes) {
     return text;
 }
 
+void appendUtf8(QByteArrayView bytes, std::string& out) {
+    for (const char byte : bytes) {
+        const auto value = static_cast<unsigned char>(byte);
+        if (value < 0x80) {
+            out.push_back(byte);
+            continue;
+        }
+        // Every character of the upper half lies below U+FFFF: two or three bytes.
+        const char16_t code = upperHalf[value - 0x80];
+        if (code < 0x800) {
+            out.push_back(char(0xC0 | (code >> 6)));
+        } else {
+            out.push_back(char(0xE0 | (code >> 12)));
+            out.push_back(char(0x80 | ((code >> 6) & 0x3F)));
+        }
+        out.push_back(char(0x80 | (code & 0x3F)));
+    }
+}
+
 char encodeChar(QChar character) {
     char16_t code = character.unicode();
     if (code == 0x0218)

@@ -5,11 +5,17 @@
 #include <QString>
 #include <QStringView>
 
+#include <string>
+
 // Windows-1250, the Romanian ANSI code page, in which every 8-bit file of the program is
 // written: the tables, the archive's names and the exports.
 namespace norvix::codepage {
 
 QString decode(QByteArrayView bytes);
+
+// The same text as decode() gives, appended to `out` in UTF-8, for output that is written
+// as bytes.
+void appendUtf8(QByteArrayView bytes, std::string& out);
 
 // The byte for one character, or 0 when the code page cannot hold it. Ș ș Ț ț (comma below)
 // become Ş ş Ţ ţ, the letters Windows-1250 has for them.

@@ -8,6 +8,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <iterator>
@@ -202,6 +203,13 @@ QString numberAsText(double value) {
 QByteArrayView rawValue(const FieldDescriptor& field, const char* record) {
     const char* begin = record + field.offset;
     qsizetype size = field.length;
+    // Long fields are mostly blanks (remarks, addresses): eight at a time first.
+    constexpr std::uint64_t blanks = 0x2020202020202020ULL;
+    for (std::uint64_t word; size >= 8; size -= 8) {
+        std::memcpy(&word, begin + size - 8, 8);
+        if (word != blanks)
+            break;
+    }
     while (size > 0 && isPad(begin[size - 1]))
         --size;
     return QByteArrayView(begin, size);
@@ -253,6 +261,35 @@ QString displayText(const FieldDescriptor& field, const char* record) {
         }
     }
     return {};
+}
+
+void appendDisplayUtf8(const FieldDescriptor& field, const char* record, std::string& out) {
+    switch (field.type) {
+    case FieldType::Character:
+        codepage::appendUtf8(rawValue(field, record), out);
+        return;
+    case FieldType::Numeric:
+    case FieldType::Float:
+        if (const QByteArrayView text = numberText(field, record);
+            text.isEmpty() || (isPlainWholeNumber(text) && field.decimals == 0)) {
+            out.append(text.data(), size_t(text.size()));
+            return;
+        }
+        break;
+    case FieldType::Date:
+    case FieldType::Logical:
+        break;
+    }
+    const QString text = displayText(field, record);
+    bool ascii = true;
+    for (const QChar c : text)
+        ascii = ascii && c.unicode() < 0x80;
+    if (ascii) {
+        for (const QChar c : text)
+            out.push_back(char(c.unicode()));
+    } else {
+        out += text.toStdString();
+    }
 }
 
 std::optional<QDate> date(const FieldDescriptor& field, const char* record) {

@@ -7,6 +7,7 @@
 #include <QStringView>
 
 #include <optional>
+#include <string>
 
 // Reading and writing one field's bytes within a record. `record` points at the record's
 // first byte (the deletion flag); the field's bytes are at field.offset.
@@ -21,6 +22,10 @@ bool isNull(const FieldDescriptor& field, const char* record); // all blanks
 // A number as plain digits ("." before decimals); a date as the program's date format;
 // a logical as "T" or "F"; a null as the empty text.
 QString displayText(const FieldDescriptor& field, const char* record);
+
+// The same text as displayText(), appended to `out` in UTF-8 without going through a QString
+// where the field's bytes allow: for printing many rows.
+void appendDisplayUtf8(const FieldDescriptor& field, const char* record, std::string& out);
 
 // A date field's value; nullopt for a null or unreadable date.
 std::optional<QDate> date(const FieldDescriptor& field, const char* record);

@@ -350,10 +350,7 @@ void Query::open() {
     State& s = *state_;
     if (s.open)
         return;
-    const sql::Statement st = sql::parse(s.lines, s.parameterParsing);
-    if (st.kind != sql::Statement::Kind::Select)
-        throw StoreError(sql::tableMessage(
-            st.table, QStringLiteral("doar o instructiune SELECT se poate deschide.")));
+    const sql::Statement st = statement::parseSelect(s.lines, s.parameterParsing);
 
     s.clearRows();
     try {
@@ -363,19 +360,7 @@ void Query::open() {
         s.fields = file.fields();
         s.recordLength = file.recordLength();
         s.cache.reset(s.recordLength);
-        std::optional<FieldDescriptor> distinctField;
-        if (st.distinct)
-            distinctField = statement::field(s.fields, st.distinctColumn, st.table,
-                                             sql::where(st.distinctPosition));
-        if (!st.orderBy.isEmpty()) {
-            statement::field(s.fields, st.orderBy, st.table, sql::where(st.orderByPosition));
-            if (st.distinct && st.orderBy.compare(st.distinctColumn, Qt::CaseInsensitive))
-                throw StoreError(sql::tableMessage(
-                    st.table,
-                    QStringLiteral("ORDER BY %1 trebuie sa numeasca coloana din "
-                                   "DISTINCT (%2), %3.")
-                        .arg(st.orderBy, st.distinctColumn, sql::where(st.orderByPosition))));
-        }
+        std::optional<FieldDescriptor> distinctField = statement::checkSelect(st, s.fields);
         const Predicate where = statement::wherePredicate(st, s.fields, s.parameters);
         // DISTINCT presents only its column.
         if (distinctField)

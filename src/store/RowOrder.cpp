@@ -168,6 +168,7 @@ std::vector<std::uint32_t> rankDistinct(const char* records, int recordLength, c
     // thread with a collator of its own.
     struct TextKey {
         std::string bytes;
+        std::uint64_t head = 0; // the first eight bytes, as a number that orders as they do
         std::optional<QCollatorSortKey> collated;
     };
     const collation::ByteWeights& weights = collation::byteWeights();
@@ -179,8 +180,12 @@ std::vector<std::uint32_t> rankDistinct(const char* records, int recordLength, c
         std::optional<QCollator> collator;
         for (size_t i = begin; i < end; ++i) {
             const QByteArrayView value = valueOf(i);
-            if (weights.appendKey(value, keys[i].bytes))
+            if (weights.appendKey(value, keys[i].bytes)) {
+                for (size_t k = 0; k < 8; ++k)
+                    keys[i].head = (keys[i].head << 8) |
+                                   (k < keys[i].bytes.size() ? std::uint8_t(keys[i].bytes[k]) : 0);
                 continue;
+            }
             if (!collator)
                 collator.emplace(collation::romanian());
             std::string().swap(keys[i].bytes);
@@ -191,7 +196,7 @@ std::vector<std::uint32_t> rankDistinct(const char* records, int recordLength, c
         const TextKey& x = keys[size_t(a)];
         const TextKey& y = keys[size_t(b)];
         if (!x.collated && !y.collated)
-            return x.bytes.compare(y.bytes);
+            return x.head != y.head ? (x.head < y.head ? -1 : 1) : x.bytes.compare(y.bytes);
         if (x.collated && y.collated)
             return x.collated->compare(*y.collated);
         // One key of each kind: the collator compares the texts themselves.

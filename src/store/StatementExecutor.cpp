@@ -126,6 +126,30 @@ Predicate wherePredicate(const sql::Statement& s, const QList<FieldDescriptor>& 
     return predicate;
 }
 
+sql::Statement parseSelect(const QStringList& lines, bool parameterParsing) {
+    sql::Statement st = sql::parse(lines, parameterParsing);
+    if (st.kind != sql::Statement::Kind::Select)
+        throw StoreError(sql::tableMessage(
+            st.table, QStringLiteral("doar o instructiune SELECT se poate deschide.")));
+    return st;
+}
+
+std::optional<FieldDescriptor> checkSelect(const sql::Statement& st,
+                                           const QList<FieldDescriptor>& fields) {
+    std::optional<FieldDescriptor> distinctField;
+    if (st.distinct)
+        distinctField = field(fields, st.distinctColumn, st.table, sql::where(st.distinctPosition));
+    if (!st.orderBy.isEmpty()) {
+        field(fields, st.orderBy, st.table, sql::where(st.orderByPosition));
+        if (st.distinct && st.orderBy.compare(st.distinctColumn, Qt::CaseInsensitive))
+            throw StoreError(sql::tableMessage(
+                st.table, QStringLiteral("ORDER BY %1 trebuie sa numeasca coloana din "
+                                         "DISTINCT (%2), %3.")
+                              .arg(st.orderBy, st.distinctColumn, sql::where(st.orderByPosition))));
+    }
+    return distinctField;
+}
+
 void execute(const sql::Statement& s, const Parameters& parameters) {
     if (s.kind == sql::Statement::Kind::CreateTable) {
         create(s);

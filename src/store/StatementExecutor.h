@@ -7,6 +7,9 @@
 
 #include <QHash>
 #include <QString>
+#include <QStringList>
+
+#include <optional>
 
 // Running a parsed statement against its table file, and the pieces the query shares with it.
 namespace norvix::store::statement {
@@ -29,6 +32,14 @@ Predicate wherePredicate(const sql::Statement& statement, const QList<FieldDescr
 // The field of that name; throws StoreError naming the table and `at` when there is none.
 const FieldDescriptor& field(const QList<FieldDescriptor>& fields, const QString& name,
                              const QString& table, const QString& at);
+
+// The lines of a SELECT; throws StoreError for any other statement.
+sql::Statement parseSelect(const QStringList& lines, bool parameterParsing);
+
+// Checks the columns a SELECT names against the table's fields and gives the field of a
+// DISTINCT; throws StoreError naming what is wrong.
+std::optional<FieldDescriptor> checkSelect(const sql::Statement& select,
+                                           const QList<FieldDescriptor>& fields);
 
 // CREATE TABLE, INSERT, UPDATE, DELETE; the bytes are on disk when it returns.
 void execute(const sql::Statement& statement, const Parameters& parameters);

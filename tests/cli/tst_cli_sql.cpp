@@ -257,6 +257,79 @@ private slots:
         QCOMPARE(lines[1].split(u'\t').last(), QStringLiteral("un\\tdoi\\\\trei\\r\\npatru\\\\n"));
     }
 
+    // A table large enough to be read by several threads, with deleted rows, equal names and
+    // names the collator orders on its own: the command line prints what the register's query
+    // shows, row for row and byte for byte, filtered or not, and counts the same.
+    void agreesWithTheListing_data() {
+        QTest::addColumn<QString>("filter");
+        QTest::addColumn<QString>("order");
+        QTest::newRow("ordered by name") << QString() << QStringLiteral("NUMEP");
+        QTest::newRow("prefix and locality")
+            << QStringLiteral("(NUMEP='POP*') AND (LOCALIT='ARINI')") << QStringLiteral("NUMEP");
+        QTest::newRow("by birth date, a date term")
+            << QStringLiteral("(DATAN>='01.01.1990')") << QStringLiteral("DATAN");
+        QTest::newRow("file order") << QStringLiteral("(SEX='F')") << QString();
+    }
+
+    void agreesWithTheListing() {
+        QFETCH(QString, filter);
+        QFETCH(QString, order);
+        using norvix::store::fieldcodec::writeDate;
+        using norvix::store::fieldcodec::writeText;
+        const QStringList names{u"POPESCU ION"_qs, u"POPA ANA"_qs, u"ŞERBAN ŢUŢU"_qs,
+                                u"STRAßE ILIE"_qs, u"ÎNCEU"_qs,    u"POP"_qs,
+                                u"ZETA-ÂNA"_qs};
+        const QStringList localities{u"ARINI"_qs, u"BĂLENI"_qs, u"ŞIRNA"_qs};
+        constexpr int rows = 40000;
+        {
+            DbfFile file = DbfFile::open(table_, DbfFile::Access::Exclusive);
+            const auto& fields = file.fields();
+            QByteArray records;
+            for (int i = 0; i < rows; ++i) {
+                QByteArray record = file.blankRecord();
+                if (i % 7 == 3)
+                    record[0] = '*';
+                norvix::store::fieldcodec::writeNumber(fields[0], i, record.data());
+                writeText(fields[1], names[(i * 13) % names.size()], record.data());
+                writeText(fields[5], localities[(i / 3) % localities.size()], record.data());
+                writeText(fields[7], i % 2 ? u"B"_qs : u"F"_qs, record.data());
+                if (i % 5)
+                    writeDate(fields[8], QDate(1950, 1, 1).addDays((i * 37) % 20000),
+                              record.data());
+                records += record;
+            }
+            file.appendRecords(records);
+        }
+        QStringList lines{QStringLiteral("SELECT *"), from()};
+        if (!order.isEmpty())
+            lines << QStringLiteral("ORDER BY ") + order;
+
+        norvix::store::Query query;
+        for (const QString& line : lines)
+            query.addLine(line);
+        query.open();
+        query.setFilterText(filter);
+        query.setFiltered(true);
+        QByteArray expected = header.toUtf8() + '\n';
+        for (int row = 0; row < query.count(); ++row) {
+            QStringList fields;
+            for (int field = 0; field < 12; ++field)
+                fields << query.displayText(row, field);
+            expected += fields.join(QLatin1Char('\t')).toUtf8() + '\n';
+        }
+        QVERIFY(query.count() > 0);
+
+        const QStringList options =
+            filter.isEmpty() ? QStringList() : QStringList{QStringLiteral("--filter"), filter};
+        const CliResult printed = runCli(sql(options + lines));
+        QVERIFY_CLI(printed, 0);
+        QCOMPARE(printed.out, expected);
+        const CliResult counted =
+            runCli(sql(options + QStringList{QStringLiteral("--count")} + lines));
+        QVERIFY_CLI(counted, 0);
+        QCOMPARE(counted.outText(), QString::number(query.count()) + QLatin1Char('\n'));
+    }
+
     void unwritableOutputFails_data() {
         QTest::addColumn<QString>("command");
         QTest::newRow("sql") << "sql";
