@@ -7,6 +7,7 @@
 #include "platform/widgets/BalloonHint.h"
 #include "platform/widgets/GradientPanel.h"
 #include "store/DbfFile.h"
+#include "store/FolderReplacement.h"
 #include "store/MachineRecord.h"
 #include "store/PersonTable.h"
 #include "store/ProductionIndex.h"
@@ -188,6 +189,9 @@ void TForm1::Timer1Timer() {
     if (!QDir(DataFolder).exists() && !QDir().mkpath(DataFolder))
         throw StoreError(
             QStringLiteral("Nu pot crea dosarul %1.").arg(QDir::toNativeSeparators(DataFolder)));
+    // A restore cut short is undone or finished before the table is looked for: a missing
+    // table would otherwise be created afresh, an empty register.
+    norvix::store::finishInterruptedReplacement(DataFolder);
     CreatePersonTable();
 
     // From here on the main window is shown whatever fails; the failure is reported over it.

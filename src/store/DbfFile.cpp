@@ -2,6 +2,7 @@
 
 #include "DbfIo.h"
 #include "DbfTesting.h"
+#include "FolderReplacement.h"
 #include "Journal.h"
 #include "ProductionIndex.h"
 #include "StoreError.h"
@@ -592,6 +593,9 @@ void DbfFile::create(const QString& path, QList<FieldDescriptor> fields) {
 }
 
 DbfFile DbfFile::open(const QString& path, Access access) {
+    // A restore of the table's folder that was cut short is settled first: until then the
+    // folder may hold old and new files side by side.
+    finishInterruptedReplacement(QFileInfo(path).absolutePath());
     auto state = std::make_unique<State>();
     state->path = files::resolveIgnoringCase(path);
     state->access = access;

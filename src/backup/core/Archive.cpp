@@ -4,6 +4,7 @@
 #include "platform/CodePage.h"
 #include "platform/SystemError.h"
 #include "store/DbfFile.h"
+#include "store/FolderReplacement.h"
 
 #include <QDir>
 #include <QFile>
@@ -134,8 +135,10 @@ std::optional<QStringList> listFiles(const QString& folder, const Progress& prog
                           QDir::Name | QDir::IgnoreCase);
     QStringList files;
     for (const QFileInfo& entry : entries) {
-        // A table's journal or a pack's new file belongs to a write under way or cut short.
-        if (entry.isDir() || store::DbfFile::isWorkFile(entry.fileName()))
+        // A table's journal or a pack's new file belongs to a write under way or cut short, a
+        // restore's mark to a restore.
+        if (entry.isDir() || store::DbfFile::isWorkFile(entry.fileName()) ||
+            store::isReplacementFile(entry.fileName()))
             continue;
         QFile file(entry.filePath());
         if (!file.open(QIODevice::ReadWrite | QIODevice::ExistingOnly) || !lockShared(file))

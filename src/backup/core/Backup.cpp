@@ -2,18 +2,17 @@
 
 #include "platform/SystemError.h"
 #include "store/DbfFile.h"
+#include "store/FolderReplacement.h"
 #include "store/ProductionIndex.h"
 #include "store/StoreError.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <memory>
-#include <vector>
 
 #ifdef Q_OS_UNIX
 #include <sys/file.h>
@@ -51,15 +50,6 @@ private:
     QString folder_;
 };
 
-bool lockExclusive(QFile& file) {
-#ifdef Q_OS_UNIX
-    return ::flock(file.handle(), LOCK_EX | LOCK_NB) == 0;
-#else
-    Q_UNUSED(file);
-    return true;
-#endif
-}
-
 // A folder that is ours alone: a real folder, not a link, owned by this user, and made
 // owner-only.
 bool isPrivateFolder(const QString& path) {
@@ -77,20 +67,14 @@ bool isPrivateFolder(const QString& path) {
 #endif
 }
 
-// Copies `from` under its shared lock, so that no writer of the engine changes it meanwhile.
-// A new file is created exclusively and owner-only; a replacing copy takes the name only once
-// complete.
-bool copyFile(const QString& from, const QString& to, bool replace) {
+// Copies `from` under its shared lock, so that no writer of the engine changes it meanwhile,
+// into a new file created exclusively and owner-only.
+bool copyFile(const QString& from, const QString& to) {
     QFile in(from);
     if (!in.open(QIODevice::ReadOnly) || !lockShared(in))
         return false;
-    QSaveFile replacing(to);
-    QFile fresh(to);
-    QFileDevice& out = replace ? static_cast<QFileDevice&>(replacing) : fresh;
-    const bool opened = replace ? replacing.open(QIODevice::WriteOnly)
-                                : fresh.open(QIODevice::WriteOnly | QIODevice::NewOnly,
-                                             QFile::ReadOwner | QFile::WriteOwner);
-    if (!opened)
+    QFile out(to);
+    if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly, QFile::ReadOwner | QFile::WriteOwner))
         return false;
     constexpr qint64 chunk = 1024 * 1024;
     std::unique_ptr<char[]> buffer(new char[chunk]);
@@ -103,82 +87,13 @@ bool copyFile(const QString& from, const QString& to, bool replace) {
         if (out.write(buffer.get(), got) != got)
             return false;
     }
-    if (replace)
-        return replacing.commit();
-    fresh.close();
-    return fresh.error() == QFileDevice::NoError;
+    out.close();
+    return out.error() == QFileDevice::NoError;
 }
 
 QStringList filesOf(const QString& folder) {
     return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System,
                                   QDir::Name | QDir::IgnoreCase);
-}
-
-// Puts the staged files in place of the data folder's files. The previous files wait in a
-// private folder inside the data folder (same file system, so moving them is a rename) and
-// go back if any restored file cannot be put in place.
-bool replaceFiles(const QString& dataFolder, const QStringList& staged, QString* failure) {
-    const QDir data(dataFolder);
-    if (!QDir().mkpath(dataFolder)) {
-        *failure =
-            QStringLiteral("nu pot crea folderul %1").arg(QDir::toNativeSeparators(dataFolder));
-        return false;
-    }
-    // The engine writes and packs a table under an exclusive lock: while anyone holds one of
-    // the folder's files, nothing of it is replaced. The locks stay until the end.
-    std::vector<std::unique_ptr<QFile>> held;
-    for (const QString& name : filesOf(dataFolder)) {
-        auto file = std::make_unique<QFile>(data.filePath(name));
-        if (!file->open(QIODevice::ReadOnly))
-            continue;
-        if (!lockExclusive(*file)) {
-            *failure = QStringLiteral("fisierul %1 este folosit de alt program")
-                           .arg(QDir::toNativeSeparators(file->fileName()));
-            return false;
-        }
-        held.push_back(std::move(file));
-    }
-
-    QTemporaryDir aside(data.filePath(QStringLiteral(".restaurare-XXXXXX")));
-    if (!aside.isValid()) {
-        *failure = QStringLiteral("nu pot scrie in folderul %1: %2")
-                       .arg(QDir::toNativeSeparators(dataFolder),
-                            platform::errorText(aside.errorString()));
-        return false;
-    }
-    // Until the end, losing the folder would lose the previous data.
-    aside.setAutoRemove(false);
-    const QDir keep(aside.path());
-
-    QStringList moved;
-    // As when the folder is emptied: a file that cannot be moved is skipped.
-    for (const QString& name : filesOf(dataFolder)) {
-        if (QFile::rename(data.filePath(name), keep.filePath(name)))
-            moved << name;
-    }
-
-    QStringList placed;
-    for (const QString& from : staged) {
-        const QString name = QFileInfo(from).fileName();
-        if (!copyFile(from, data.filePath(name), true)) {
-            *failure = QStringLiteral("nu pot copia %1 in %2")
-                           .arg(name, QDir::toNativeSeparators(dataFolder));
-            bool restored = true;
-            for (const QString& done : placed)
-                restored = QFile::remove(data.filePath(done)) && restored;
-            for (const QString& back : moved)
-                restored = QFile::rename(keep.filePath(back), data.filePath(back)) && restored;
-            if (restored)
-                delDir(aside.path());
-            else
-                *failure += QStringLiteral("; fisierele de dinainte sunt in %1")
-                                .arg(QDir::toNativeSeparators(aside.path()));
-            return false;
-        }
-        placed << name;
-    }
-    delDir(aside.path());
-    return true;
 }
 
 } // namespace
@@ -231,6 +146,13 @@ QString chooseStagingFolder(const QString& root, const FolderDeleter& deleteFold
 
 QString makeStagingCopy(const QString& source, const QString& root, const Progress& progress,
                         const FolderDeleter& deleteFolder) {
+    // A restore of the folder that was cut short is undone (or finished) first, so that no
+    // half-replaced folder goes into the archive.
+    try {
+        store::finishInterruptedReplacement(source);
+    } catch (const store::StoreError&) {
+        return {};
+    }
     const QString staging = chooseStagingFolder(root, deleteFolder);
     if (staging.isEmpty())
         return {};
@@ -251,7 +173,7 @@ QString makeStagingCopy(const QString& source, const QString& root, const Progre
             return {};
         }
         // Writable, whatever the original's rights, so that the copy's index flag can be cleared.
-        if (!copyFile(file, copy, false)) {
+        if (!copyFile(file, copy)) {
             delDir(staging);
             return {};
         }
@@ -328,6 +250,15 @@ RestoreOutcome restoreDataFolder(const QString& archivePath, const QString& data
         failure = &reason;
     if (!QFileInfo::exists(archivePath))
         return RestoreOutcome::ArchiveMissing;
+    // A restore that an earlier run left half done is settled before anything else.
+    if (QFileInfo(dataFolder).isDir()) {
+        try {
+            store::finishInterruptedReplacement(dataFolder);
+        } catch (const store::StoreError& error) {
+            *failure = error.message();
+            return RestoreOutcome::Failed;
+        }
+    }
     const QString staging = chooseStagingFolder(root);
     progress.events();
     if (staging.isEmpty() || !QFileInfo(staging).isDir())
@@ -351,8 +282,8 @@ RestoreOutcome restoreDataFolder(const QString& archivePath, const QString& data
         *failure = QStringLiteral("arhiva nu contine niciun fisier");
         return RestoreOutcome::Failed;
     }
-    return replaceFiles(dataFolder, *files, failure) ? RestoreOutcome::Restored
-                                                     : RestoreOutcome::Failed;
+    return store::replaceFolderFiles(dataFolder, *files, failure) ? RestoreOutcome::Restored
+                                                                  : RestoreOutcome::Failed;
 }
 
 } // namespace norvix::backup

@@ -95,9 +95,9 @@ enum class RestoreOutcome {
 
 // Unpacks `archivePath` into a staging folder and, only when every entry was read and checked,
 // replaces the files of `dataFolder` (created when missing) with the unpacked ones; its
-// subfolders stay. The folder's previous files are kept aside until every restored file is in
-// place and are put back when one cannot be, so the folder is never left half replaced.
-// `failure`, when given, receives the reason of a Failed outcome.
+// subfolders stay. All or nothing, even when the run is killed (see store/FolderReplacement.h):
+// a restore that an earlier run left half done is settled first. `failure`, when given,
+// receives the reason of a Failed outcome.
 RestoreOutcome restoreDataFolder(const QString& archivePath, const QString& dataFolder,
                                  const QString& root, const Progress& progress = {},
                                  const RestoreSteps& steps = {}, QString* failure = nullptr);

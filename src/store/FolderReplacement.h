@@ -1,0 +1,57 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+
+// Replacing every file of a folder (the data folder, by a restore) all at once. The new files
+// are first copied, synced, into a folder of their own inside the target; then a mark naming
+// them is written, and only then are the old files set aside and the new ones renamed into
+// place. A run that is cut short leaves the mark: the next one to look (the program's start,
+// every open of a table of the folder, the next restore) puts the folder back as it was, or
+// finishes the replacement when every new file already stands in place. Nobody ever sees the
+// folder half replaced once that has run.
+namespace norvix::store {
+
+// Held while a run replaces or repairs the folder's files, so that no other run repairs what is
+// still under way. An exclusive lock on the folder itself; it goes with the object.
+class FolderLock {
+public:
+    // Takes the lock without waiting; empty when another run holds it.
+    static std::unique_ptr<FolderLock> tryTake(const QString& folder);
+    ~FolderLock();
+    FolderLock(const FolderLock&) = delete;
+    FolderLock& operator=(const FolderLock&) = delete;
+
+private:
+    FolderLock() = default;
+#ifndef Q_OS_WIN
+    int fd_ = -1;
+#endif
+};
+
+// Replaces the files of `folder` (created when missing; its subfolders stay) by copies of
+// `incoming`, full paths of files in another folder. All or nothing: false with the reason in
+// `failure` leaves the folder as it was. Refused while anyone holds one of the folder's files
+// (the engine writes and packs under an exclusive lock) or another run replaces them.
+bool replaceFolderFiles(const QString& folder, const QStringList& incoming, QString* failure);
+
+enum class InterruptedReplacement {
+    None,       // nothing was left behind (leftover work folders are removed)
+    RolledBack, // the folder is as it was before the replacement
+    Finished,   // every new file stood in place: the replacement is complete
+    InUse,      // another run is replacing the folder's files right now
+};
+
+// Puts the folder back as it was, or finishes the replacement, after a run that was cut short,
+// and removes the folders that it set aside. A few checks for names when nothing was left
+// behind, so that every open of a table can afford it. Throws StoreError, leaving the mark for the
+// next try, when the files cannot be moved.
+InterruptedReplacement finishInterruptedReplacement(const QString& folder);
+
+// The files that a replacement under way keeps in the folder itself (its mark), which belong
+// to no copy or archive of the folder.
+bool isReplacementFile(const QString& fileName);
+
+} // namespace norvix::store
