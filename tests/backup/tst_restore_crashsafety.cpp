@@ -1,20 +1,16 @@
 #include "BackupFixtures.h"
+#include "KilledRun.h"
 
 #include "backup/core/Archive.h"
 #include "backup/core/Backup.h"
 #include "store/DbfFile.h"
-#include "store/DbfTesting.h"
 #include "store/FieldCodec.h"
 #include "store/FolderReplacement.h"
 #include "store/PersonTable.h"
 
 #include <QTemporaryDir>
 
-#include <csignal>
 #include <functional>
-
-#include <sys/wait.h>
-#include <unistd.h>
 
 using namespace backuptest;
 using namespace norvix::backup;
@@ -68,36 +64,6 @@ void makeTable(const QString& path, int rows, const QString& locality) {
 }
 
 using Operation = std::function<void()>;
-
-int killAt = 0;
-int callsSoFar = 0;
-
-// Runs `operation` in a child process that is killed just before its `at`-th system call that
-// changes a file or a folder; true when the operation finished first.
-bool runKilledAt(const Operation& operation, int at) {
-    const pid_t child = fork();
-    if (child == 0) {
-        killAt = at;
-        callsSoFar = 0;
-        testing::systemCallHook = [](const char*) {
-            if (++callsSoFar == killAt)
-                std::raise(SIGKILL);
-        };
-        try {
-            operation();
-        } catch (...) {
-            _exit(3);
-        }
-        _exit(0);
-    }
-    int status = 0;
-    waitpid(child, &status, 0);
-    if (WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL)
-        return false;
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
-        qFatal("the operation failed in the child (status %d)", status);
-    return true;
-}
 
 } // namespace
 

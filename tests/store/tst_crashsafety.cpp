@@ -1,4 +1,5 @@
 #include "FileContent.h"
+#include "KilledRun.h"
 #include "store/DbfFile.h"
 #include "store/DbfTesting.h"
 #include "store/FieldCodec.h"
@@ -99,36 +100,8 @@ QList<NamedOperation> operations() {
     };
 }
 
-int killAt = 0;
-int callsSoFar = 0;
-
-void killAtTheChosenCall(const char*) {
-    if (++callsSoFar == killAt)
-        std::raise(SIGKILL);
-}
-
-// Runs `operation` in a child process that is killed just before its `at`-th system call that
-// changes a file; true when the operation finished first.
 bool runKilledAt(const Operation& operation, const QString& path, int at) {
-    const pid_t child = fork();
-    if (child == 0) {
-        killAt = at;
-        callsSoFar = 0;
-        testing::systemCallHook = killAtTheChosenCall;
-        try {
-            operation(path);
-        } catch (...) {
-            _exit(3);
-        }
-        _exit(0);
-    }
-    int status = 0;
-    waitpid(child, &status, 0);
-    if (WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL)
-        return false;
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
-        qFatal("the operation failed in the child (status %d)", status);
-    return true;
+    return ::runKilledAt([&] { operation(path); }, at);
 }
 
 // What the next writer sees: opening the table for writing rolls back whatever was cut short.
