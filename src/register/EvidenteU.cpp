@@ -3,6 +3,7 @@
 #include "app/ErrorUnit.h"
 #include "app/Unit1.h"
 #include "app/Windows.h"
+#include "export/mxDBGridExport.h"
 #include "platform/DateFormat.h"
 #include "platform/widgets/Application.h"
 #include "platform/widgets/DataGrid.h"
@@ -127,6 +128,8 @@ TEvidente::TEvidente(QWidget* parent)
 
     buildGrid();
     layout->addWidget(SMDBGrid3, 1);
+    Exp1 = new norvix::exporting::TmxDBGridExport(SMDBGrid3, Ox, this);
+    norvix::exporting::applyRegisterSettings(*Exp1);
 
     auto* bottom = new QWidget(this);
     auto* bottomLayout = new QHBoxLayout(bottom);
@@ -637,7 +640,9 @@ void TEvidente::LbSpeedButton2Click() {
     ShowListAgain(standOn);
 }
 
-void TEvidente::LbSpeedButton3Click() {}
+void TEvidente::LbSpeedButton3Click() {
+    Exp1->Execute();
+}
 
 void TEvidente::LbSpeedButton4Click() {
     close();

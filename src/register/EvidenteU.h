@@ -19,6 +19,10 @@ class Query;
 class QueryModel;
 } // namespace norvix::store
 
+namespace norvix::exporting {
+class TmxDBGridExport;
+}
+
 // The register: the persons of the person table in a grid, narrowed by the selection panel,
 // sorted by a click on a column title, with the count of the persons shown.
 class TEvidente : public QDialog {
@@ -65,6 +69,8 @@ public:
     FlatSpeedButton* LbSpeedButton4 = nullptr;
     DataGrid* SMDBGrid3 = nullptr;
     norvix::store::QueryModel* DataSource1 = nullptr;
+    // The export of the shown list, with the register's settings.
+    norvix::exporting::TmxDBGridExport* Exp1 = nullptr;
 
     // The person table: the data folder's Om.dbf.
     static QString PersonTablePath();

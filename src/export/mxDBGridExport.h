@@ -1,0 +1,50 @@
+#pragma once
+
+#include "export/GridSource.h"
+#include "export/core/mxExport.h"
+
+#include <QObject>
+
+#include <memory>
+
+class DataGrid;
+class QWidget;
+class Tfrm_ProgressForm;
+class Tfrm_Selection;
+
+namespace norvix::exporting {
+
+// The export of what a grid shows, as the clerk runs it: the format dialog, the save dialog,
+// the progress window and the opening of a document to view, over the pipeline of
+// TmxCustomExport. Every failure is thrown on to the caller, with a message that names the
+// file.
+class TmxDBGridExport : public QObject, public TmxCustomExport {
+    Q_OBJECT
+
+public:
+    TmxDBGridExport(DataGrid* grid, store::Query* listing, QWidget* owner);
+    ~TmxDBGridExport() override;
+
+    // The whole interactive export: the format dialog, the save dialog when a file is to be
+    // chosen, then the export.
+    void Execute();
+    // Follows the dialog's choices as they are made: `sender` is the list or a radio button.
+    void SelectionChanged(QObject* sender);
+
+    Tfrm_Selection* selectionDialog() const { return selection_.get(); }
+    Tfrm_ProgressForm* progressWindow() const { return progress_.get(); }
+
+private:
+    // A file the clerk chose in the save dialog, which asked before naming an existing one,
+    // or one this export wrote in this run.
+    bool isChosenFile(const QString& fileName) const;
+    void askBeforeReplacing(const QString& fileName, bool& canOverWrite) const;
+
+    QWidget* owner_;
+    std::unique_ptr<GridSource> source_;
+    std::unique_ptr<Tfrm_Selection> selection_;
+    std::unique_ptr<Tfrm_ProgressForm> progress_;
+    QStringList chosenFiles_;
+};
+
+} // namespace norvix::exporting
