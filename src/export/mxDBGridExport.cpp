@@ -1,6 +1,7 @@
 #include "mxDBGridExport.h"
 
 #include "app/ErrorUnit.h"
+#include "export/SystemClipboard.h"
 #include "export/mxExportProgress.h"
 #include "export/mxExportSelect.h"
 #include "platform/ProgramFolder.h"
@@ -8,13 +9,10 @@
 #include "platform/widgets/FileDialogs.h"
 #include "platform/widgets/ShellOpen.h"
 
-#include <QApplication>
-#include <QClipboard>
 #include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
 #include <QGroupBox>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
 
@@ -35,12 +33,7 @@ TmxDBGridExport::TmxDBGridExport(DataGrid* grid, store::Query* listing, QWidget*
     OpenDocument = [](const QString& fileName) {
         shell::openDocument(fileName);
     };
-    CopyToClipboard = [this](const QString& text) {
-        QGuiApplication::clipboard()->setText(text);
-        if (Options.testFlag(xoClipboardMessage))
-            QMessageBox::information(owner_, QApplication::applicationName(),
-                                     Messages.CopiedToClipboard);
-    };
+    useSystemClipboard(*this);
     OnFileExist = [this](const QString& fileName, bool& canOverWrite) {
         askBeforeReplacing(fileName, canOverWrite);
     };

@@ -8,8 +8,10 @@
 #include "store/PersonTable.h"
 #include "store/Query.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
+#include <QLabel>
 #include <QTest>
 #include <QTimer>
 
@@ -84,6 +86,19 @@ void pollForModal(QWidget* window, const std::function<void()>& action, int trie
 
 void RegisterFixture::whenModal(QWidget* window, const std::function<void()>& action) {
     pollForModal(window, action, pollTries);
+}
+
+void RegisterFixture::answerMessage(const QString& caption, QString* text) {
+    whenModal(Erori, [caption, text] {
+        if (text != nullptr)
+            *text = Erori->Label2->text();
+        for (QAbstractButton* button : Erori->findChildren<QAbstractButton*>())
+            if (button->isVisible() && button->text() == caption) {
+                QTest::mouseClick(button, Qt::LeftButton);
+                return;
+            }
+        QFAIL("no such button");
+    });
 }
 
 void RegisterFixture::withRegisterOpen(const std::function<void()>& whileOpen) {

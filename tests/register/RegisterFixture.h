@@ -35,6 +35,9 @@ public:
 
     // Runs `action` as soon as `window` is the modal window on screen.
     static void whenModal(QWidget* window, const std::function<void()>& action);
+    // Presses a button of the message dialog by its caption once it shows, first noting its
+    // text in `text` when one is given.
+    static void answerMessage(const QString& caption, QString* text = nullptr);
 
 private:
     ProgramFolderFixture folder_;

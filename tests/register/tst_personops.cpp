@@ -58,18 +58,6 @@ void fillForm(const Entry& entry, bool save = true) {
     });
 }
 
-// Presses a button of the message dialog by its caption.
-void answerMessage(const QString& caption) {
-    RegisterFixture::whenModal(Erori, [caption] {
-        for (QAbstractButton* button : Erori->findChildren<QAbstractButton*>())
-            if (button->isVisible() && button->text() == caption) {
-                QTest::mouseClick(button, Qt::LeftButton);
-                return;
-            }
-        QFAIL("no such button");
-    });
-}
-
 // Each stored row's raw field bytes, by field name, in file order.
 QList<QMap<QString, QByteArray>> storedRows(const QString& path) {
     QList<QMap<QString, QByteArray>> rows;
@@ -236,22 +224,22 @@ private slots:
                                 {}});
         fixture->withRegisterOpen([] {
             QVERIFY(Evidente->Ox->locate(QStringLiteral("IDOM"), QStringLiteral("1")));
-            answerMessage(QStringLiteral("NU"));
+            RegisterFixture::answerMessage(QStringLiteral("NU"));
             QTest::mouseClick(Evidente->LbSpeedButton2, Qt::LeftButton);
             QCOMPARE(Evidente->TotalPers->text(), QStringLiteral("3"));
             QCOMPARE(currentId(), QStringLiteral("1"));
 
-            answerMessage(QStringLiteral("DA"));
+            RegisterFixture::answerMessage(QStringLiteral("DA"));
             QTest::mouseClick(Evidente->LbSpeedButton2, Qt::LeftButton);
             QCOMPARE(Evidente->TotalPers->text(), QStringLiteral("2"));
             QCOMPARE(currentId(), QStringLiteral("0")); // the one before
 
             Evidente->Ox->first();
-            answerMessage(QStringLiteral("DA"));
+            RegisterFixture::answerMessage(QStringLiteral("DA"));
             QTest::mouseClick(Evidente->LbSpeedButton2, Qt::LeftButton);
             QCOMPARE(currentId(), QStringLiteral("2")); // the new first
 
-            answerMessage(QStringLiteral("DA"));
+            RegisterFixture::answerMessage(QStringLiteral("DA"));
             QTest::mouseClick(Evidente->LbSpeedButton2, Qt::LeftButton);
             QCOMPARE(Evidente->TotalPers->text(), QStringLiteral("0"));
             QVERIFY(Evidente->Ox->isEmpty());
@@ -293,7 +281,7 @@ private slots:
         fixture->withRegisterOpen([] {
             add({QStringLiteral("POPESCU ION"), QStringLiteral("VALEA")});
             QCOMPARE(Evidente->TotalPers->text(), QStringLiteral("1"));
-            answerMessage(QStringLiteral("DA"));
+            RegisterFixture::answerMessage(QStringLiteral("DA"));
             QTest::mouseClick(Evidente->LbSpeedButton2, Qt::LeftButton);
             QCOMPARE(Evidente->TotalPers->text(), QStringLiteral("0"));
         });

@@ -264,8 +264,10 @@ QString TmxCustomExport::RunExport() {
         return WriteDocument(name) ? name : QString();
     }
     const QString name = reserveViewName(extension);
+    reservedViewName_ = name;
     bool written = false;
     const auto dropReserved = qScopeGuard([&] {
+        reservedViewName_.clear();
         if (!written)
             QFile::remove(name);
     });
@@ -299,8 +301,10 @@ bool TmxCustomExport::WriteDocument(const QString& fileName) {
     };
 
     try {
-        // A file the clerk chose in the save dialog is replaced; any other is asked about.
-        if (!fileName.isEmpty() && QFileInfo::exists(fileName) && OnFileExist) {
+        // A file the clerk chose in the save dialog is replaced; any other is asked about. The
+        // view style's own empty reservation is no file of the clerk's.
+        if (!fileName.isEmpty() && fileName != reservedViewName_ && QFileInfo::exists(fileName) &&
+            OnFileExist) {
             bool canOverWrite = true;
             OnFileExist(fileName, canOverWrite);
             if (!canOverWrite) {

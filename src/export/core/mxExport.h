@@ -149,6 +149,7 @@ private:
     int visitedCount_ = 0;
     int exportedCount_ = 0;
     int sylkRow_ = 1;
+    QString reservedViewName_;         // the view style's name while its document is written
     DocumentWriter* writer_ = nullptr; // of the document being written
     QList<ColumnPlan> plan_;           // of the document being written
 };
