@@ -34,6 +34,12 @@ TmxDBGridExport::TmxDBGridExport(DataGrid* grid, store::Query* listing, QWidget*
         shell::openDocument(fileName);
     };
     useSystemClipboard(*this);
+    // The notice of a clipboard export comes while the document ends; the progress window,
+    // always on top, would cover it, so it closes first.
+    CopyToClipboard = [this, copy = CopyToClipboard](const QString& text) {
+        progress_->finish();
+        copy(text);
+    };
     OnFileExist = [this](const QString& fileName, bool& canOverWrite) {
         askBeforeReplacing(fileName, canOverWrite);
     };
@@ -72,6 +78,8 @@ void TmxDBGridExport::Execute() {
     dialog.rdo_File->setText(Messages.ExportToFile);
     dialog.rdo_File->setChecked(ExportStyle == xsFile);
     SelectionChanged(dialog.SelectionCombo);
+    // Every opening starts in the list, so that the arrow keys choose the format.
+    dialog.SelectionCombo->setFocus();
     dialog.centreOnDesktop();
     if (dialog.exec() != QDialog::Accepted)
         return;

@@ -78,11 +78,12 @@ void chooseFormat(Tfrm_Selection& dialog, const QString& label) {
     dialog.SelectionCombo->setCurrentIndex(index);
 }
 
-// Answers the next message box with its first button, noting its title, text and buttons.
-void answerMessageBox(QStringList& seen) {
+// Answers the next message box with its first button, noting its title, text and buttons,
+// and then what `alsoNote` gives while it is up.
+void answerMessageBox(QStringList& seen, const std::function<QString()>& alsoNote = {}) {
     auto* guard = new QObject(qApp);
     QTimer* timer = new QTimer(guard);
-    QObject::connect(timer, &QTimer::timeout, guard, [guard, &seen] {
+    QObject::connect(timer, &QTimer::timeout, guard, [guard, &seen, alsoNote] {
         auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
         if (box == nullptr)
             return;
@@ -90,6 +91,8 @@ void answerMessageBox(QStringList& seen) {
         for (QAbstractButton* button : box->buttons())
             buttons << button->text();
         seen << box->windowTitle() + " | " + box->text() + " | " + buttons.join(u',');
+        if (alsoNote)
+            seen << alsoNote();
         box->buttons().first()->click();
         guard->deleteLater();
     });
@@ -232,7 +235,8 @@ private slots:
         QCOMPARE(filesIn(viewFolder->path()), (QStringList{"ZEP1.XLS", "ZEP2.XLS"}));
         QCOMPARE(shell::takeOpened(), QStringList{written});
         QVERIFY(contentOf(written).startsWith(QByteArray("\x09\x08", 2)));
-        QVERIFY(contentOf(written).contains(norvix::codepage::encode(QStringLiteral("ŞTEFĂNESCU ŢUŢU"))));
+        QVERIFY(contentOf(written).contains(
+            norvix::codepage::encode(QStringLiteral("ŞTEFĂNESCU ŢUŢU"))));
         QCOMPARE(contentOf(taken.fileName()), QByteArray());
         QVERIFY(dialogs::takeAsked().isEmpty());
         QCOMPARE(afterwards, standingOn);
@@ -240,13 +244,27 @@ private slots:
         QVERIFY(!progressShown);
     }
 
-    // The keyboard opens the dialog as the mouse does; Escape leaves it without an export.
-    void altLetterOpensTheDialog() {
-        bool opened = false;
+    // The keyboard: the Alt letter opens the dialog, every opening starts in the list (also
+    // after a radio button had the focus), an arrow key chooses the next format, Escape
+    // leaves without an export.
+    void theKeyboard() {
+        QList<QWidget*> focused;
+        QStringList formats;
         fixture->withRegisterOpen([&] {
+            exportThroughButton(
+                [](Tfrm_Selection& dialog) {
+                    QTest::mouseClick(dialog.rdo_File, Qt::LeftButton); // takes the focus
+                    QCOMPARE(dialog.focusWidget(), dialog.rdo_File);
+                },
+                false);
+            bool opened = false;
             RegisterFixture::whenModal(&formatDialog(), [&] {
                 opened = true;
-                QTest::keyClick(&formatDialog(), Qt::Key_Escape);
+                QWidget* focus = formatDialog().focusWidget();
+                focused << focus;
+                QTest::keyClick(focus, Qt::Key_Down);
+                formats << formatDialog().SelectionCombo->currentText();
+                QTest::keyClick(focus, Qt::Key_Escape);
             });
             Evidente->activateWindow();
             QVERIFY(QTest::qWaitForWindowActive(Evidente));
@@ -254,7 +272,11 @@ private slots:
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_E, Qt::AltModifier);
             QTRY_VERIFY(opened);
         });
+        QCOMPARE(focused, QList<QWidget*>{formatDialog().SelectionCombo});
+        QCOMPARE(formats, QStringList{"Text"});
+        QCOMPARE(Evidente->Exp1->ExportStyle, xsFile);
         QCOMPARE(filesIn(viewFolder->path()), QStringList());
+        QVERIFY(dialogs::takeAsked().isEmpty());
     }
 
     // File style: the save dialog once, in the program's folder with the format's filter; the
@@ -322,13 +344,17 @@ private slots:
     void clipboardThroughTheButton() {
         QStringList messages;
         fixture->withRegisterOpen([&] {
-            answerMessageBox(messages);
+            answerMessageBox(messages, [] {
+                return Evidente->Exp1->progressWindow()->isVisible() ? "progress shown"
+                                                                     : "progress closed";
+            });
             exportThroughButton([](Tfrm_Selection& dialog) {
                 chooseFormat(dialog, "Clipboard");
                 QTest::mouseClick(dialog.rdo_File, Qt::LeftButton); // disabled: no effect
             });
         });
-        QCOMPARE(messages, QStringList{"Norvix 1.01 | Tabelul a fost copiat in Clipboard! | OK"});
+        QCOMPARE(messages, (QStringList{"Norvix 1.01 | Tabelul a fost copiat in Clipboard! | OK",
+                                        "progress closed"}));
         const QString text = QGuiApplication::clipboard()->text();
         QVERIFY(text.contains(QStringLiteral("ŞTEFĂNESCU ŢUŢU")));
         QVERIFY(text.contains(QStringLiteral("POPESCU ANA")));
