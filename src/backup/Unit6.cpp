@@ -145,11 +145,14 @@ bool TForm21::DecompressFiles(const QString& ArchiveName, const QString& Folder)
 }
 
 QString TForm21::MakeStagingCopy(const QString& Source) {
-    return makeStagingCopy(Source, stagingRoot(), progress());
+    heldStaging_ = makeStagingCopy(Source, stagingRoot(), progress());
+    return heldStaging_.path();
 }
 
 bool TForm21::DelDir(const QString& Folder) {
-    const bool deleted = delDir(Folder);
+    const bool deleted = !heldStaging_.isEmpty() && Folder == heldStaging_.path()
+                             ? heldStaging_.remove()
+                             : delDir(Folder);
     letMessagesRun();
     return deleted;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "backup/core/Backup.h"
 #include "platform/widgets/FileDialogs.h"
 
 #include <QDialog>
@@ -8,10 +9,6 @@
 class FlatSpeedButton;
 class GradientPanel;
 class QStatusBar;
-
-namespace norvix::backup {
-struct Progress;
-}
 
 // The backup and restore window: saves the data folder into one archive and puts an archive
 // back in its place, showing the progress window meanwhile.
@@ -51,4 +48,7 @@ private:
     void FormKeyDown(QKeyEvent* event);
     norvix::backup::Progress progress() const;
     QString dataFolder() const;
+
+    // The folder that MakeStagingCopy made, held until DelDir deletes it.
+    norvix::backup::StagingFolder heldStaging_;
 };

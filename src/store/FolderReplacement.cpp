@@ -298,18 +298,31 @@ private:
 
 } // namespace
 
-std::unique_ptr<FolderLock> FolderLock::tryTake(const QString& folder) {
+std::unique_ptr<FolderLock> FolderLock::lock(const QString& folder, bool wait) {
     std::unique_ptr<FolderLock> lock(new FolderLock);
 #ifndef Q_OS_WIN
     lock->fd_ = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (lock->fd_ < 0)
         fail(QStringLiteral("deschide folderul"), folder, errno);
-    if (::flock(lock->fd_, LOCK_EX | LOCK_NB) != 0)
+    int result = 0;
+    do
+        result = ::flock(lock->fd_, wait ? LOCK_EX : LOCK_EX | LOCK_NB);
+    while (result != 0 && errno == EINTR);
+    if (result != 0)
         return nullptr;
 #else
     Q_UNUSED(folder);
+    Q_UNUSED(wait);
 #endif
     return lock;
+}
+
+std::unique_ptr<FolderLock> FolderLock::tryTake(const QString& folder) {
+    return lock(folder, false);
+}
+
+std::unique_ptr<FolderLock> FolderLock::take(const QString& folder) {
+    return lock(folder, true);
 }
 
 FolderLock::~FolderLock() {

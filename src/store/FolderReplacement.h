@@ -20,12 +20,15 @@ class FolderLock {
 public:
     // Takes the lock without waiting; empty when another run holds it.
     static std::unique_ptr<FolderLock> tryTake(const QString& folder);
+    // Takes the lock, waiting while another run holds it (for a step that lasts a moment).
+    static std::unique_ptr<FolderLock> take(const QString& folder);
     ~FolderLock();
     FolderLock(const FolderLock&) = delete;
     FolderLock& operator=(const FolderLock&) = delete;
 
 private:
     FolderLock() = default;
+    static std::unique_ptr<FolderLock> lock(const QString& folder, bool wait);
 #ifndef Q_OS_WIN
     int fd_ = -1;
 #endif

@@ -83,6 +83,7 @@ private slots:
     void stagingChoice_data();
     void stagingChoice();
     void stagingCopyLeavesNothingOnFailure();
+    void aHeldStagingFolderIsLeftAlone();
     void emptyingKeepsSubfolders();
 
     void saveDropsIndexOfTheCopyOnly();
@@ -126,10 +127,11 @@ void TestBackupJobs::stagingRootIsPrivate() {
     QCOMPARE(stagingRoot(), root);
     QCOMPARE(modeOf(root), mode_t(0700));
 
-    const QString staging = chooseStagingFolder(root);
-    QCOMPARE(staging, root + "/GMT0");
-    QCOMPARE(modeOf(staging), mode_t(0700));
-    QVERIFY(delDir(staging));
+    StagingFolder staging = chooseStagingFolder(root);
+    QCOMPARE(staging.path(), root + "/GMT0");
+    QCOMPARE(modeOf(staging.path()), mode_t(0700));
+    QVERIFY(staging.remove());
+    QVERIFY(!QFileInfo::exists(root + "/GMT0"));
 }
 
 void TestBackupJobs::stagingRootRefusesALink() {
@@ -171,28 +173,63 @@ void TestBackupJobs::stagingChoice() {
         asked << QFileInfo(folder).fileName();
         return taken.contains(QFileInfo(folder).fileName()) ? false : delDir(folder);
     };
-    const QString staging = chooseStagingFolder(root_, deleter);
+    const StagingFolder staging = chooseStagingFolder(root_, deleter);
     if (chosen.isEmpty()) {
-        QCOMPARE(staging, QString());
+        QCOMPARE(staging.path(), QString());
         QCOMPARE(asked.size(), 100);
         return;
     }
-    QCOMPARE(staging, root_ + "/" + chosen);
-    QVERIFY(QFileInfo(staging).isDir());
-    QCOMPARE(snapshot(staging), (QMap<QString, QByteArray>()));
+    QCOMPARE(staging.path(), root_ + "/" + chosen);
+    QVERIFY(QFileInfo(staging.path()).isDir());
+    QCOMPARE(snapshot(staging.path()), (QMap<QString, QByteArray>{{stagingLockName, {}}}));
 }
 
 void TestBackupJobs::stagingCopyLeavesNothingOnFailure() {
-    QCOMPARE(makeStagingCopy(data_, root_), QString()); // nothing to copy
+    QCOMPARE(makeStagingCopy(data_, root_).path(), QString()); // nothing to copy
     writeFile(data_ + "/Om.dbf", "data");
     writeFile(data_ + "/a:b", "unstorable");
-    QCOMPARE(makeStagingCopy(data_, root_), QString());
+    QCOMPARE(makeStagingCopy(data_, root_).path(), QString());
     QCOMPARE(snapshot(root_), (QMap<QString, QByteArray>()));
 
     QVERIFY(QFile::remove(data_ + "/a:b"));
-    const QString staging = makeStagingCopy(data_, root_);
-    QCOMPARE(staging, root_ + "/GMT0");
-    QCOMPARE(snapshot(staging), snapshot(data_));
+    const StagingFolder staging = makeStagingCopy(data_, root_);
+    QCOMPARE(staging.path(), root_ + "/GMT0");
+    QMap<QString, QByteArray> copied = snapshot(staging.path());
+    QCOMPARE(copied.take(stagingLockName), QByteArray());
+    QCOMPARE(copied, snapshot(data_));
+}
+
+// A folder that another run holds is neither chosen nor emptied nor deleted; one that a killed
+// run left, its lock file free, is taken back.
+void TestBackupJobs::aHeldStagingFolderIsLeftAlone() {
+    writeFile(data_ + "/Om.dbf", "table");
+    StagingFolder other = chooseStagingFolder(root_);
+    QCOMPARE(other.path(), root_ + "/GMT0");
+    writeFile(other.path() + "/Om.dbf", "another run's copy");
+    QVERIFY(QDir(root_).mkdir("GMT1"));
+    writeFile(root_ + "/GMT1/" + stagingLockName, "");
+    writeFile(root_ + "/GMT1/Om.dbf", "left by a killed run");
+    const QMap<QString, QByteArray> held = snapshot(other.path());
+
+    QString staged;
+    SaveSteps steps;
+    steps.prepared = [&](const QString& folder) {
+        staged = folder;
+    };
+    const QString archive = dir_->filePath("Norvix.nvx");
+    QCOMPARE(saveDataFolder(data_, archive, root_, {}, steps), SaveOutcome::Saved);
+    QCOMPARE(staged, root_ + "/GMT1");
+    QCOMPARE(archiveContents(archive), (QMap<QString, QByteArray>{{"Om.dbf", "table"}}));
+    QCOMPARE(snapshot(other.path()), held);
+
+    const QString restored = dir_->filePath("Alt");
+    QCOMPARE(restoreDataFolder(archive, restored, root_), RestoreOutcome::Restored);
+    QCOMPARE(snapshot(restored), (QMap<QString, QByteArray>{{"Om.dbf", "table"}}));
+    QCOMPARE(snapshot(other.path()), held);
+    QCOMPARE(snapshot(root_), (QMap<QString, QByteArray>{{"GMT0/", {}}}));
+
+    QVERIFY(other.remove());
+    QCOMPARE(snapshot(root_), (QMap<QString, QByteArray>()));
 }
 
 void TestBackupJobs::emptyingKeepsSubfolders() {

@@ -2,8 +2,12 @@
 
 #include "../backup/BackupFixtures.h"
 
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <memory>
+#include <vector>
 
 using namespace backuptest;
 
@@ -17,6 +21,7 @@ private slots:
     void damagedArchive();
     void backupWithoutData();
     void restoreOfMissingArchive();
+    void runsAtTheSameTime();
     void usage_data();
     void usage();
 
@@ -111,6 +116,54 @@ void TestCliBackup::restoreOfMissingArchive() {
     QVERIFY_CLI(restore, 1);
     QVERIFY(restore.errText().contains("nu exista"));
     QCOMPARE(readFile(data_ + "/Om.dbf"), QByteArray("table"));
+}
+
+void TestCliBackup::runsAtTheSameTime() {
+    // Several administrators' scripts at once, each on its own folder: every save archives its
+    // own folder and every restore restores its own archive, round after round.
+    constexpr int runs = 4;
+    constexpr int rounds = 5;
+    const auto together = [](const QList<QStringList>& commands) {
+        std::vector<std::unique_ptr<QProcess>> processes;
+        for (const QStringList& args : commands) {
+            processes.push_back(std::make_unique<QProcess>());
+            processes.back()->start(cliPath(), args);
+        }
+        QStringList failures;
+        for (const auto& process : processes) {
+            if (!process->waitForFinished(300000) ||
+                process->exitStatus() != QProcess::NormalExit || process->exitCode() != 0)
+                failures << QString::fromUtf8(process->readAllStandardError());
+        }
+        return failures;
+    };
+    for (int round = 0; round < rounds; ++round) {
+        QList<QStringList> saves;
+        QList<QStringList> restores;
+        QList<QMap<QString, QByteArray>> folders;
+        for (int k = 0; k < runs; ++k) {
+            const QString data = dir_->filePath(QStringLiteral("Run%1/Data").arg(k));
+            QDir(data).removeRecursively();
+            QVERIFY(QDir().mkpath(data));
+            // Large enough that the runs overlap.
+            writeFile(data + "/Acte.txt",
+                      QByteArray(1 << 20, char('a' + k)) + QByteArray::number(round));
+            writeFile(data + "/Norvix.ini", "[INDEX]\r\nIDOM=" + QByteArray::number(k) + "\r\n");
+            folders << snapshot(data);
+            const QString archive = dir_->filePath(QStringLiteral("Run%1.nvx").arg(k));
+            QFile::remove(archive);
+            saves << QStringList{"backup", data, archive};
+            const QString into = dir_->filePath(QStringLiteral("Run%1/Restored").arg(k));
+            QDir(into).removeRecursively();
+            restores << QStringList{"restore", archive, into};
+        }
+        QStringList failures = together(saves);
+        QVERIFY2(failures.isEmpty(), qPrintable(failures.join('\n')));
+        failures = together(restores);
+        QVERIFY2(failures.isEmpty(), qPrintable(failures.join('\n')));
+        for (int k = 0; k < runs; ++k)
+            QCOMPARE(snapshot(dir_->filePath(QStringLiteral("Run%1/Restored").arg(k))), folders[k]);
+    }
 }
 
 void TestCliBackup::usage_data() {

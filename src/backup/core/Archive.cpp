@@ -1,5 +1,6 @@
 #include "backup/core/Archive.h"
 
+#include "backup/core/Backup.h"
 #include "backup/core/ParallelDeflate.h"
 #include "platform/CodePage.h"
 #include "platform/SystemError.h"
@@ -138,7 +139,7 @@ std::optional<QStringList> listFiles(const QString& folder, const Progress& prog
         // A table's journal or a pack's new file belongs to a write under way or cut short, a
         // restore's mark to a restore.
         if (entry.isDir() || store::DbfFile::isWorkFile(entry.fileName()) ||
-            store::isReplacementFile(entry.fileName()))
+            store::isReplacementFile(entry.fileName()) || entry.fileName() == stagingLockName)
             continue;
         QFile file(entry.filePath());
         if (!file.open(QIODevice::ReadWrite | QIODevice::ExistingOnly) || !lockShared(file))

@@ -12,7 +12,9 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
+#include <cerrno>
 #include <memory>
+#include <utility>
 
 #ifdef Q_OS_UNIX
 #include <sys/file.h>
@@ -35,10 +37,10 @@ template <typename F> void call(const F& step) {
 // Deletes a staging folder when the job leaves, however it leaves, then runs `after`.
 class StagingGuard {
 public:
-    explicit StagingGuard(QString folder)
-        : folder_(std::move(folder)) {}
+    explicit StagingGuard(StagingFolder& folder)
+        : folder_(folder) {}
     ~StagingGuard() {
-        delDir(folder_);
+        folder_.remove();
         call(after);
     }
     StagingGuard(const StagingGuard&) = delete;
@@ -47,8 +49,31 @@ public:
     std::function<void()> after;
 
 private:
-    QString folder_;
+    StagingFolder& folder_;
 };
+
+#ifdef Q_OS_UNIX
+bool lockFile(QFile& file) {
+    int result = 0;
+    do
+        result = ::flock(file.handle(), LOCK_EX | LOCK_NB);
+    while (result != 0 && errno == EINTR);
+    return result == 0;
+}
+#else
+bool lockFile(QFile&) {
+    return true;
+}
+#endif
+
+// Whether a save or restore holds the staging folder now. On Windows the open lock file cannot
+// be deleted, which keeps the folder as well.
+bool isHeld(const QString& folder) {
+    QFile lock(QDir(folder).filePath(stagingLockName));
+    if (!lock.open(QIODevice::ReadOnly))
+        return false;
+    return !lockFile(lock);
+}
 
 // A folder that is ours alone: a real folder, not a link, owned by this user, and made
 // owner-only.
@@ -128,24 +153,83 @@ void golesteDir(const QString& folder) {
         QFile::remove(dir.filePath(name));
 }
 
-QString chooseStagingFolder(const QString& root, const FolderDeleter& deleteFolder) {
+const QString stagingLockName = QStringLiteral(".folosit");
+
+StagingFolder::StagingFolder(StagingFolder&& other) noexcept
+    : root_(std::move(other.root_))
+    , path_(std::exchange(other.path_, QString()))
+    , lock_(std::move(other.lock_)) {}
+
+StagingFolder& StagingFolder::operator=(StagingFolder&& other) noexcept {
+    if (this != &other) {
+        remove();
+        root_ = std::move(other.root_);
+        path_ = std::exchange(other.path_, QString());
+        lock_ = std::move(other.lock_);
+    }
+    return *this;
+}
+
+StagingFolder::~StagingFolder() {
+    remove();
+}
+
+bool StagingFolder::remove() {
+    if (path_.isEmpty())
+        return true;
+    // In turn with the runs choosing a folder, which would otherwise see it unheld and half
+    // deleted.
+    std::unique_ptr<store::FolderLock> choosing;
+    try {
+        choosing = store::FolderLock::take(root_);
+    } catch (const store::StoreError&) {
+    }
+    lock_.reset();
+    const bool removed = delDir(path_);
+    path_.clear();
+    return removed;
+}
+
+StagingFolder chooseStagingFolder(const QString& root, const FolderDeleter& deleteFolder) {
     if (root.isEmpty() || !QDir().mkpath(root))
         return {};
+    // One run at a time chooses, and a chosen folder is held before the next run looks.
+    std::unique_ptr<store::FolderLock> choosing;
+    try {
+        choosing = store::FolderLock::take(root);
+    } catch (const store::StoreError&) {
+        return {};
+    }
     const QDir dir(root);
     for (int n = 0; n < stagingFolders; ++n) {
-        const QString folder = dir.filePath(QStringLiteral("GMT%1").arg(n));
+        const QString name = QStringLiteral("GMT%1").arg(n);
+        const QString folder = dir.filePath(name);
         const QFileInfo info(folder);
-        if ((info.exists() || info.isSymLink()) && !deleteFolder(folder))
-            continue;
+        if (info.exists() || info.isSymLink()) {
+            if ((info.isDir() && !info.isSymLink() && isHeld(folder)) || !deleteFolder(folder))
+                continue;
+        }
         // Created here and now, so it cannot be a folder someone else prepared.
-        if (dir.mkdir(QStringLiteral("GMT%1").arg(n), ownerOnly))
-            return folder;
+        if (!dir.mkdir(name, ownerOnly))
+            continue;
+        auto lock = std::make_unique<QFile>(QDir(folder).filePath(stagingLockName));
+        if (!lock->open(QIODevice::WriteOnly | QIODevice::NewOnly,
+                        QFile::ReadOwner | QFile::WriteOwner) ||
+            !lockFile(*lock)) {
+            delDir(folder);
+            return {};
+        }
+        StagingFolder chosen;
+        chosen.root_ = root;
+        chosen.path_ = folder;
+        chosen.lock_ = std::move(lock);
+        return chosen;
     }
     return {};
 }
 
-QString makeStagingCopy(const QString& source, const QString& root, const Progress& progress,
-                        const FolderDeleter& deleteFolder) {
+StagingFolder makeStagingCopy(const QString& source, const QString& root, const Progress& progress,
+                              const FolderDeleter& deleteFolder) {
     // A restore of the folder that was cut short is undone (or finished) first, so that no
     // half-replaced folder goes into the archive.
     try {
@@ -153,15 +237,13 @@ QString makeStagingCopy(const QString& source, const QString& root, const Progre
     } catch (const store::StoreError&) {
         return {};
     }
-    const QString staging = chooseStagingFolder(root, deleteFolder);
+    StagingFolder staging = chooseStagingFolder(root, deleteFolder);
     if (staging.isEmpty())
         return {};
     const std::optional<QStringList> files = listFiles(source, progress);
-    if (!files) {
-        delDir(staging);
+    if (!files)
         return {};
-    }
-    const QDir target(staging);
+    const QDir target(staging.path());
     for (const QString& file : *files) {
         const QString copy = target.filePath(QFileInfo(file).fileName());
         // A table that a cut-short write left behind is put back first, so that no torn table
@@ -169,14 +251,11 @@ QString makeStagingCopy(const QString& source, const QString& root, const Progre
         try {
             store::DbfFile::finishInterruptedWrite(file);
         } catch (const store::StoreError&) {
-            delDir(staging);
             return {};
         }
         // Writable, whatever the original's rights, so that the copy's index flag can be cleared.
-        if (!copyFile(file, copy)) {
-            delDir(staging);
+        if (!copyFile(file, copy))
             return {};
-        }
         progress.events();
     }
     return staging;
@@ -215,14 +294,14 @@ void PreviousArchive::replaced() {
 SaveOutcome saveDataFolder(const QString& dataFolder, const QString& archivePath,
                            const QString& root, const Progress& progress, const SaveSteps& steps) {
     call(steps.preparing);
-    const QString staging = makeStagingCopy(dataFolder, root, progress);
+    StagingFolder staging = makeStagingCopy(dataFolder, root, progress);
     if (steps.prepared)
-        steps.prepared(staging);
+        steps.prepared(staging.path());
     if (staging.isEmpty())
         return SaveOutcome::NoStagingCopy;
     StagingGuard guard(staging);
 
-    const std::optional<QStringList> copied = listFiles(staging, progress);
+    const std::optional<QStringList> copied = listFiles(staging.path(), progress);
     if (!copied)
         return SaveOutcome::NothingListed;
     for (const QString& file : *copied) {
@@ -235,7 +314,7 @@ SaveOutcome saveDataFolder(const QString& dataFolder, const QString& archivePath
     call(steps.compressing);
     guard.after = steps.finished;
     // The archive lists the copy again: the index files are gone from it now.
-    const std::optional<QStringList> files = listFiles(staging, progress);
+    const std::optional<QStringList> files = listFiles(staging.path(), progress);
     if (!files)
         return SaveOutcome::NothingListed;
     writeArchive(archivePath, *files, progress);
@@ -259,16 +338,16 @@ RestoreOutcome restoreDataFolder(const QString& archivePath, const QString& data
             return RestoreOutcome::Failed;
         }
     }
-    const QString staging = chooseStagingFolder(root);
+    StagingFolder staging = chooseStagingFolder(root);
     progress.events();
-    if (staging.isEmpty() || !QFileInfo(staging).isDir())
+    if (staging.isEmpty() || !QFileInfo(staging.path()).isDir())
         return RestoreOutcome::NoStagingFolder;
     StagingGuard guard(staging);
 
     call(steps.unpacking);
     bool failed = false;
     try {
-        extractArchive(archivePath, staging, progress);
+        extractArchive(archivePath, staging.path(), progress);
     } catch (const ArchiveError& error) {
         failed = true;
         *failure = error.message();
@@ -277,7 +356,7 @@ RestoreOutcome restoreDataFolder(const QString& archivePath, const QString& data
     if (failed)
         return RestoreOutcome::Failed;
 
-    const std::optional<QStringList> files = listFiles(staging, progress);
+    const std::optional<QStringList> files = listFiles(staging.path(), progress);
     if (!files) {
         *failure = QStringLiteral("arhiva nu contine niciun fisier");
         return RestoreOutcome::Failed;

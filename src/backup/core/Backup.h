@@ -2,9 +2,11 @@
 
 #include "backup/core/Archive.h"
 
+#include <QFile>
 #include <QString>
 
 #include <functional>
+#include <memory>
 
 // Saving the data folder into an archive and putting an archive back in its place. Neither
 // direction works on the live folder directly: a save packs a staging copy, a restore unpacks
@@ -25,15 +27,47 @@ void golesteDir(const QString& folder);
 
 using FolderDeleter = std::function<bool(const QString&)>;
 
-// The first of root/GMT0 ... root/GMT99 that is free or can be deleted, created owner-only;
-// empty when none can be had. Leftovers of an earlier run are deleted when their turn comes.
-QString chooseStagingFolder(const QString& root, const FolderDeleter& deleteFolder = delDir);
+// The empty file that holds a staging folder in use: it stands inside the folder, locked, for
+// as long as a save or restore uses the folder. It belongs to no archive.
+extern const QString stagingLockName;
+
+// A staging folder in use by one save or restore (of this program or of another run at the
+// same time): no other run chooses, empties or deletes it while the object lives. The folder
+// goes with everything in it when the object goes.
+class StagingFolder {
+public:
+    StagingFolder() = default;
+    StagingFolder(StagingFolder&& other) noexcept;
+    StagingFolder& operator=(StagingFolder&& other) noexcept;
+    ~StagingFolder();
+
+    // Empty when no folder could be had.
+    const QString& path() const { return path_; }
+    bool isEmpty() const { return path_.isEmpty(); }
+
+    // Deletes the folder now; true when nothing is left at its path.
+    bool remove();
+
+private:
+    friend StagingFolder chooseStagingFolder(const QString& root,
+                                             const FolderDeleter& deleteFolder);
+    QString root_;
+    QString path_;
+    std::unique_ptr<QFile> lock_;
+};
+
+// The first of root/GMT0 ... root/GMT99 that is free or can be deleted, created owner-only and
+// held; empty when none can be had. A folder that another run holds is skipped untouched;
+// leftovers of an earlier run are deleted when their turn comes. Runs choosing at the same
+// time take turns.
+StagingFolder chooseStagingFolder(const QString& root, const FolderDeleter& deleteFolder = delDir);
 
 // A fresh staging folder holding a copy of every non-empty file of `source`; empty when no
 // staging folder is free, the listing fails or a copy fails (the staging folder is then
 // deleted again).
-QString makeStagingCopy(const QString& source, const QString& root, const Progress& progress = {},
-                        const FolderDeleter& deleteFolder = delDir);
+StagingFolder makeStagingCopy(const QString& source, const QString& root,
+                              const Progress& progress = {},
+                              const FolderDeleter& deleteFolder = delDir);
 
 // An archive that a save is about to replace, moved aside into a fresh folder beside it (name
 // followed by ".vechi-" and six letters): it is kept until the new archive is complete, and put
