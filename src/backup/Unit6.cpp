@@ -12,6 +12,7 @@
 #include "platform/widgets/FlatSpeedButton.h"
 #include "platform/widgets/GlassProgressBar.h"
 #include "platform/widgets/GradientPanel.h"
+#include "store/PersonTable.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -262,6 +263,13 @@ void TForm21::BitBtn2Click() {
         setEnabled(true);
         letMessagesRun();
     };
+    steps.withoutPersonTable = [this, archive] {
+        return Mesaj(QStringLiteral("Atentionare"),
+                     QStringLiteral("Arhiva %1 nu contine tabela persoanelor (%2): dupa restaurare "
+                                    "registrul va fi gol. Restaurati totusi?")
+                         .arg(native(archive), norvix::store::persontable::fileName),
+                     TErori::mbYes | TErori::mbNo, TErori::mtWarning) == TErori::mrYes;
+    };
 
     RestoreOutcome outcome = RestoreOutcome::Failed;
     try {
@@ -290,6 +298,8 @@ void TForm21::BitBtn2Click() {
     case RestoreOutcome::Failed:
         Mesaj(QStringLiteral("Restaurare date"), QStringLiteral("Restaurare esuata!"), TErori::mbOK,
               TErori::mtError);
+        break;
+    case RestoreOutcome::Declined:
         break;
     }
 }

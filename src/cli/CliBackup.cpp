@@ -2,6 +2,7 @@
 
 #include "backup/core/Archive.h"
 #include "backup/core/Backup.h"
+#include "store/PersonTable.h"
 
 #include <QDir>
 
@@ -51,14 +52,25 @@ int runBackup(const QStringList& args, Streams io) {
     return 1;
 }
 
-int runRestore(const QStringList& args, Streams io) {
+int runRestore(const QStringList& given, Streams io) {
+    QStringList args = given;
+    const bool force = args.removeAll(QStringLiteral("--force")) > 0;
     if (args.size() != 2 || isOption(args[0]) || isOption(args[1]))
-        return usageError(io, QStringLiteral("restore ARCHIVE DATAFOLDER"));
+        return usageError(io, QStringLiteral("restore ARCHIVE DATAFOLDER [--force]"));
     const QString staging = root(io);
     if (staging.isEmpty())
         return 1;
     QString reason;
-    switch (restoreDataFolder(args[0], args[1], staging, {}, {}, &reason)) {
+    RestoreSteps steps;
+    steps.withoutPersonTable = [force] {
+        return force;
+    };
+    switch (restoreDataFolder(args[0], args[1], staging, {}, steps, &reason)) {
+    case RestoreOutcome::Declined:
+        return failure(io, QStringLiteral("Arhiva %1 nu contine tabela persoanelor (%2): dupa "
+                                          "restaurare registrul ar fi gol. Nimic nu s-a schimbat; "
+                                          "cu --force se restaureaza totusi.")
+                               .arg(native(args[0]), store::persontable::fileName));
     case RestoreOutcome::Restored:
         return 0;
     case RestoreOutcome::ArchiveMissing:

@@ -199,6 +199,16 @@ void TestArchive::damagedArchiveFails_data() {
     QTest::newRow("name ../Om.dbf") << int32(1) + entry("../Om.dbf", 1, zlibX);
     QTest::newRow("name with NUL") << int32(1) + entry(QByteArray("Om.dbf\0x", 8), 1, zlibX);
     QTest::newRow("same name twice") << int32(2) + entry("a", 1, zlibX) + entry("a", 1, zlibX);
+    // Names that could not both, or not at all, stand in a folder of Windows.
+    QTest::newRow("names differing in case")
+        << int32(2) + entry("Om.dbf", 1, zlibX) + entry("OM.DBF", 1, zlibX);
+    QTest::newRow("romanian names differing in case")
+        << int32(2) + entry("\xC3rii", 1, zlibX) + entry("\xE3rii", 1, zlibX);
+    QTest::newRow("device name") << int32(1) + entry("CON", 1, zlibX);
+    QTest::newRow("device name with extension") << int32(1) + entry("nul.txt", 1, zlibX);
+    QTest::newRow("trailing blank") << int32(1) + entry("Om.dbf ", 1, zlibX);
+    QTest::newRow("trailing full stop") << int32(1) + entry("Om.", 1, zlibX);
+    QTest::newRow("undefined byte") << int32(1) + entry("a\x81", 1, zlibX);
     QTest::newRow("a text file") << QByteArray("[INDEX]\r\nIDOM=12\r\n");
 }
 
@@ -243,6 +253,20 @@ void TestArchive::plainFileNames_data() {
     QTest::newRow("backslash") << "a\\b" << false;
     QTest::newRow("drive") << "c:x" << false;
     QTest::newRow("tab") << "a\tb" << false;
+    QTest::newRow("like a device") << "CONSOLE.txt" << true;
+    QTest::newRow("COM10") << "COM10" << true;
+    QTest::newRow("leading blank") << " a" << true;
+    for (const char* device : {"CON", "prn", "Aux", "NUL", "COM1", "com9", "LPT1", "LPT9"}) {
+        QTest::newRow(device) << device << false;
+        QTest::addRow("%s.txt", device) << QString::fromLatin1(device) + ".txt" << false;
+    }
+    QTest::newRow("device with blank and extension") << "CON .txt" << false;
+    QTest::newRow("device with two extensions") << "nul.tar.gz" << false;
+    QTest::newRow("trailing blank") << "Om.dbf " << false;
+    QTest::newRow("trailing full stop") << "Om.dbf." << false;
+    for (const char* c : {"<", ">", "\"", "|", "?", "*"})
+        QTest::addRow("with %s", c) << "a" + QString::fromLatin1(c) + "b" << false;
+    QTest::newRow("C1 control") << QString("a") + QChar(0x81) << false;
 }
 
 void TestArchive::plainFileNames() {
@@ -257,6 +281,9 @@ void TestArchive::unstorableNameFailsListing_data() {
     // Written as ş and ţ (cedilla), so they would come back under another name.
     QTest::newRow("s comma below") << QString::fromUtf8("Oraș.txt");
     QTest::newRow("T comma below") << QString::fromUtf8("ȚARĂ.txt");
+    QTest::newRow("device name") << "aux.ini";
+    QTest::newRow("trailing blank") << "Om.dbf ";
+    QTest::newRow("case of another") << "OM.DBF";
 }
 
 void TestArchive::unstorableNameFailsListing() {
@@ -267,8 +294,9 @@ void TestArchive::unstorableNameFailsListing() {
     writeFile(dir.filePath(name), "data");
     QVERIFY(!listFiles(dir.path()));
     QTemporaryDir target;
-    QVERIFY_THROWS_EXCEPTION(ArchiveError,
-                             writeArchive(target.filePath("Norvix.nvx"), {dir.filePath(name)}));
+    QVERIFY_THROWS_EXCEPTION(
+        ArchiveError,
+        writeArchive(target.filePath("Norvix.nvx"), {dir.filePath("Om.dbf"), dir.filePath(name)}));
     QVERIFY(!QFileInfo::exists(target.filePath("Norvix.nvx")));
 }
 

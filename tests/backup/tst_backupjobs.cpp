@@ -99,6 +99,8 @@ private slots:
 
     void restoreReplacesFiles();
     void restoreOfMissingArchive();
+    void restoreWithoutPersonTableAsksFirst_data();
+    void restoreWithoutPersonTableAsksFirst();
     void failedCopyPutsPreviousFilesBack();
     void restoreWaitsForNoOneHoldingTheTable();
 
@@ -476,6 +478,50 @@ void TestBackupJobs::restoreOfMissingArchive() {
              RestoreOutcome::ArchiveMissing);
     QCOMPARE(snapshot(data_), (QMap<QString, QByteArray>{{"Om.dbf", "table"}}));
     QVERIFY(!QFileInfo::exists(root_ + "/GMT0"));
+}
+
+void TestBackupJobs::restoreWithoutPersonTableAsksFirst_data() {
+    QTest::addColumn<QStringList>("archived");
+    QTest::addColumn<bool>("answer");
+    QTest::addColumn<bool>("asked");
+    QTest::newRow("settings only, no") << QStringList{"Norvix.ini"} << false << true;
+    QTest::newRow("settings only, yes") << QStringList{"Norvix.ini"} << true << true;
+    QTest::newRow("table named in capitals") << QStringList{"OM.DBF"} << false << false;
+}
+
+// An archive without the person table would leave an empty register: the restore asks first,
+// and a no changes nothing.
+void TestBackupJobs::restoreWithoutPersonTableAsksFirst() {
+    QFETCH(QStringList, archived);
+    QFETCH(bool, answer);
+    QFETCH(bool, asked);
+    QTemporaryDir saved;
+    QStringList files;
+    for (const QString& name : archived) {
+        writeFile(saved.filePath(name), "restored " + name.toLatin1());
+        files << saved.filePath(name);
+    }
+    const QString archive = dir_->filePath("Norvix.nvx");
+    writeArchive(archive, files);
+    writeFile(data_ + "/Om.dbf", "table");
+    const QMap<QString, QByteArray> before = snapshot(data_);
+
+    int questions = 0;
+    RestoreSteps steps;
+    steps.withoutPersonTable = [&] {
+        ++questions;
+        return answer;
+    };
+    const RestoreOutcome outcome = restoreDataFolder(archive, data_, root_, {}, steps);
+    QCOMPARE(questions, asked ? 1 : 0);
+    QCOMPARE(snapshot(root_), (QMap<QString, QByteArray>()));
+    if (asked && !answer) {
+        QCOMPARE(outcome, RestoreOutcome::Declined);
+        QCOMPARE(snapshot(data_), before);
+    } else {
+        QCOMPARE(outcome, RestoreOutcome::Restored);
+        QCOMPARE(snapshot(data_).keys(), archived);
+    }
 }
 
 void TestBackupJobs::failedCopyPutsPreviousFilesBack() {

@@ -158,6 +158,8 @@ private slots:
 
     void restoreMessages_data();
     void restoreMessages();
+    void restoreWithoutPersonTable_data();
+    void restoreWithoutPersonTable();
     void restoreWithoutStagingFolder();
     void barCarriesOverFromSaveToRestore();
 
@@ -502,6 +504,45 @@ void TestBackupWindow::restoreMessages() {
         QCOMPARE(script.seen[0].barMax, 1);
         QCOMPARE(snapshot(data_), (QMap<QString, QByteArray>{{"Om.dbf", "restored table"}}));
     } else {
+        QCOMPARE(snapshot(data_), before);
+    }
+}
+
+void TestBackupWindow::restoreWithoutPersonTable_data() {
+    QTest::addColumn<QString>("answer");
+    QTest::addColumn<bool>("restored");
+    QTest::newRow("DA") << "BE1" << true;
+    QTest::newRow("NU") << "BE2" << false;
+}
+
+// An archive without the person table would empty the register: the clerk is asked first.
+void TestBackupWindow::restoreWithoutPersonTable() {
+    QFETCH(QString, answer);
+    QFETCH(bool, restored);
+    writeDataFolder();
+    const QMap<QString, QByteArray> before = snapshot(data_);
+    const QString archive = archives_->filePath("Norvix.nvx");
+    QTemporaryDir saved;
+    writeFile(saved.filePath("Norvix.ini"), "[INDEX]\r\nIDOM=9\r\n");
+    norvix::backup::writeArchive(archive, {saved.filePath("Norvix.ini")});
+    dialogs::queueAnswer(archive);
+    ModalScript script({answer});
+    clickInWindow("LbSpeedButton1");
+
+    QVERIFY(!script.seen.isEmpty());
+    QCOMPARE(script.seen[0].heading, QString("Atentionare"));
+    QCOMPARE(script.seen[0].text,
+             "Arhiva " + archive +
+                 " nu contine tabela persoanelor (Om.dbf): dupa restaurare registrul va fi gol. "
+                 "Restaurati totusi?");
+    QVERIFY(!script.seen[0].progressVisible);
+    if (restored) {
+        QCOMPARE(script.seen.size(), 2);
+        QCOMPARE(script.seen[1].heading, QString("Informatie"));
+        QCOMPARE(snapshot(data_),
+                 (QMap<QString, QByteArray>{{"Norvix.ini", "[INDEX]\r\nIDOM=9\r\n"}}));
+    } else {
+        QCOMPARE(script.seen.size(), 1);
         QCOMPARE(snapshot(data_), before);
     }
 }

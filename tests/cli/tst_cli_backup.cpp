@@ -22,6 +22,7 @@ private slots:
     void backupWithoutData();
     void restoreOfMissingArchive();
     void runsAtTheSameTime();
+    void restoreWithoutPersonTableNeedsForce();
     void usage_data();
     void usage();
 
@@ -155,7 +156,7 @@ void TestCliBackup::runsAtTheSameTime() {
             saves << QStringList{"backup", data, archive};
             const QString into = dir_->filePath(QStringLiteral("Run%1/Restored").arg(k));
             QDir(into).removeRecursively();
-            restores << QStringList{"restore", archive, into};
+            restores << QStringList{"restore", "--force", archive, into};
         }
         QStringList failures = together(saves);
         QVERIFY2(failures.isEmpty(), qPrintable(failures.join('\n')));
@@ -164,6 +165,24 @@ void TestCliBackup::runsAtTheSameTime() {
         for (int k = 0; k < runs; ++k)
             QCOMPARE(snapshot(dir_->filePath(QStringLiteral("Run%1/Restored").arg(k))), folders[k]);
     }
+}
+
+void TestCliBackup::restoreWithoutPersonTableNeedsForce() {
+    const QString saved = dir_->filePath("Saved");
+    QVERIFY(QDir().mkpath(saved));
+    writeFile(saved + "/Norvix.ini", "[INDEX]\r\nIDOM=3\r\n");
+    QVERIFY_CLI(runCli({"backup", saved, archive_}), 0);
+    writeFile(data_ + "/Om.dbf", "table");
+    const QMap<QString, QByteArray> before = snapshot(data_);
+
+    const CliResult refused = runCli({"restore", archive_, data_});
+    QVERIFY_CLI(refused, 1);
+    QVERIFY2(refused.errText().contains("--force") && refused.errText().contains("Om.dbf"),
+             qPrintable(describe(refused)));
+    QCOMPARE(snapshot(data_), before);
+
+    QVERIFY_CLI(runCli({"restore", "--force", archive_, data_}), 0);
+    QCOMPARE(snapshot(data_), snapshot(saved));
 }
 
 void TestCliBackup::usage_data() {

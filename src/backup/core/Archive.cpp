@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QSaveFile>
 #include <QSet>
 
@@ -106,15 +107,40 @@ bool lockShared(QFile& file) {
 #endif
 }
 
+namespace {
+
+bool isDeviceName(const QString& name) {
+    // Windows takes the part before the first full stop, blanks at its end left out.
+    QString base = name.section(QLatin1Char('.'), 0, 0).toUpper();
+    while (base.endsWith(QLatin1Char(' ')))
+        base.chop(1);
+    static const QStringList devices{QStringLiteral("CON"), QStringLiteral("PRN"),
+                                     QStringLiteral("AUX"), QStringLiteral("NUL")};
+    if (devices.contains(base))
+        return true;
+    return base.size() == 4 &&
+           (base.startsWith(QLatin1String("COM")) || base.startsWith(QLatin1String("LPT"))) &&
+           base[3] >= QLatin1Char('1') && base[3] <= QLatin1Char('9');
+}
+
+} // namespace
+
 bool isPlainFileName(const QString& name) {
     if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String(".."))
         return false;
+    static const QString forbidden = QStringLiteral("/\\:<>\"|?*");
     for (const QChar c : name) {
-        if (c.unicode() < 0x20 || c == QLatin1Char('/') || c == QLatin1Char('\\') ||
-            c == QLatin1Char(':'))
+        const char16_t code = c.unicode();
+        if (code < 0x20 || (code >= 0x7F && code <= 0x9F) || forbidden.contains(c))
             return false;
     }
-    return true;
+    if (name.endsWith(QLatin1Char(' ')) || name.endsWith(QLatin1Char('.')))
+        return false;
+    return !isDeviceName(name);
+}
+
+QString nameForm(const QString& name) {
+    return name.toCaseFolded();
 }
 
 namespace {
@@ -135,6 +161,7 @@ std::optional<QStringList> listFiles(const QString& folder, const Progress& prog
         dir.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
                           QDir::Name | QDir::IgnoreCase);
     QStringList files;
+    QSet<QString> forms;
     for (const QFileInfo& entry : entries) {
         // A table's journal or a pack's new file belongs to a write under way or cut short, a
         // restore's mark to a restore.
@@ -145,8 +172,9 @@ std::optional<QStringList> listFiles(const QString& folder, const Progress& prog
         if (!file.open(QIODevice::ReadWrite | QIODevice::ExistingOnly) || !lockShared(file))
             return std::nullopt;
         const QString name = entry.fileName();
-        if (!comesBackUnchanged(name))
+        if (!comesBackUnchanged(name) || forms.contains(nameForm(name)))
             return std::nullopt;
+        forms.insert(nameForm(name));
         if (entry.isFile() && file.size() > 0)
             files << dir.filePath(name);
         file.close();
@@ -166,6 +194,16 @@ void writeArchive(const QString& archivePath, const QStringList& files, const Pr
         throw ArchiveError(
             QStringLiteral("Prea multe fisiere pentru arhiva %1.").arg(native(archivePath)));
     const int count = static_cast<int>(files.size());
+    QHash<QString, QString> forms;
+    for (const QString& file : files) {
+        const QString name = QFileInfo(file).fileName();
+        const QString other = forms.value(nameForm(name));
+        if (!other.isEmpty())
+            throw ArchiveError(QStringLiteral("Fisierele %1 si %2 nu pot sta in aceeasi arhiva: "
+                                              "numele lor difera doar prin litere mari si mici.")
+                                   .arg(native(other), native(file)));
+        forms.insert(nameForm(name), file);
+    }
     progress.top(count);
     char field[4];
     putInt32(field, count);
@@ -213,9 +251,9 @@ struct ArchiveReader::Impl {
     int count = 0;
     int index = 0; // entries whose header has been read
     qint64 entrySize = 0;
-    bool pending = false; // a header read, its data not yet
-    QSet<QString> names;
-    QString current; // the entry's name, once read
+    bool pending = false;          // a header read, its data not yet
+    QHash<QString, QString> names; // by nameForm
+    QString current;               // the entry's name, once read
 
     qint64 left() const { return fileSize - taken; }
 
@@ -309,9 +347,13 @@ std::optional<ArchiveEntry> ArchiveReader::next() {
     const QString name = codepage::decode(QByteArrayView(bytes.data(), nameLength));
     if (!isPlainFileName(name))
         d->fail(QStringLiteral("numele \"%1\" nu este un nume de fisier").arg(name));
-    if (d->names.contains(name))
+    const QString seen = d->names.value(nameForm(name));
+    if (seen == name)
         d->fail(QStringLiteral("numele \"%1\" apare de doua ori").arg(name));
-    d->names.insert(name);
+    if (!seen.isEmpty())
+        d->fail(QStringLiteral("numele \"%1\" si \"%2\" difera doar prin litere mari si mici")
+                    .arg(seen, name));
+    d->names.insert(nameForm(name), name);
     d->current = name;
     const qint32 size = d->takeInt32("marimea fisierului");
     if (size <= 0)

@@ -49,9 +49,16 @@ struct ArchiveEntry {
     qint64 size = 0;
 };
 
-// A name an archive may hold: not empty, not "." or "..", without "/", "\", ":" (so no drive)
-// and without control characters, so that nothing is ever written outside the target folder.
+// A name an archive may hold: not empty, not "." or "..", without "/", "\", ":" (so no drive),
+// so that nothing is ever written outside the target folder; and a name that Windows can hold,
+// so that an archive restores on every system: no device name (CON, PRN, AUX, NUL, COM1 to
+// COM9, LPT1 to LPT9, with any extension), no blank or full stop at its end, none of <>"|?*,
+// no control character (the bytes that Windows-1250 leaves undefined read as such).
 bool isPlainFileName(const QString& name);
+
+// The form under which Windows tells names apart: two names of the same form, which differ only
+// in letter case, cannot stand in one folder there.
+QString nameForm(const QString& name);
 
 // Takes a shared lock on the open file, as the data engine's readers do, without waiting; false
 // while another program holds it exclusively (the engine while it writes or packs a table).
@@ -61,8 +68,8 @@ bool lockShared(QFile& file);
 // The full paths of the non-empty files of `folder` (subfolders left out), in name order.
 // Nothing when the folder holds no such file, when one of its files cannot be opened for
 // reading and writing or is held exclusively by another program, or when a file's name could not
-// come back from an archive under the same name (not a plain name, or a letter Windows-1250 cannot
-// hold).
+// come back from an archive under the same name (not a plain name, a letter Windows-1250 cannot
+// hold, or two names that differ only in letter case).
 std::optional<QStringList> listFiles(const QString& folder, const Progress& progress = {});
 
 // Writes the archive `archivePath` of `files` (full paths, none empty). The archive is built

@@ -3,6 +3,7 @@
 #include "platform/SystemError.h"
 #include "store/DbfFile.h"
 #include "store/FolderReplacement.h"
+#include "store/PersonTable.h"
 #include "store/ProductionIndex.h"
 #include "store/StoreError.h"
 
@@ -12,6 +13,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cerrno>
 #include <memory>
 #include <utility>
@@ -361,6 +363,11 @@ RestoreOutcome restoreDataFolder(const QString& archivePath, const QString& data
         *failure = QStringLiteral("arhiva nu contine niciun fisier");
         return RestoreOutcome::Failed;
     }
+    const bool holdsTable = std::any_of(files->cbegin(), files->cend(), [](const QString& file) {
+        return nameForm(QFileInfo(file).fileName()) == nameForm(store::persontable::fileName);
+    });
+    if (!holdsTable && steps.withoutPersonTable && !steps.withoutPersonTable())
+        return RestoreOutcome::Declined;
     return store::replaceFolderFiles(dataFolder, *files, failure) ? RestoreOutcome::Restored
                                                                   : RestoreOutcome::Failed;
 }

@@ -118,13 +118,17 @@ SaveOutcome saveDataFolder(const QString& dataFolder, const QString& archivePath
 struct RestoreSteps {
     std::function<void()> unpacking; // a staging folder is ready, the archive is about to be read
     std::function<void()> unpacked;  // after reading, whatever the outcome
+    // The archive read whole holds no person table, so the register would be empty: whether to
+    // go on. Empty: go on.
+    std::function<bool()> withoutPersonTable;
 };
 
 enum class RestoreOutcome {
     Restored,
     ArchiveMissing,
     NoStagingFolder,
-    Failed, // the archive is damaged or empty, or its files could not be put in place
+    Failed,   // the archive is damaged or empty, or its files could not be put in place
+    Declined, // the archive holds no person table and withoutPersonTable said no
 };
 
 // Unpacks `archivePath` into a staging folder and, only when every entry was read and checked,
