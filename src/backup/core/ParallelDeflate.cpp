@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <condition_variable>
+#include <cstring>
 #include <exception>
 #include <mutex>
 #include <thread>
@@ -15,21 +16,23 @@ namespace norvix::backup {
 
 namespace {
 
-constexpr qint64 windowSize = 32 * 1024;
+constexpr size_t windowSize = 32 * 1024;
 
 struct Block {
     std::vector<unsigned char> input; // the dictionary's bytes, then the block's
     size_t dictionary = 0;            // how many of `input` only prime the compressor
     bool last = false;
     std::vector<unsigned char> output; // raw deflate, ending on a byte boundary
-    uLong adler = 1;                   // of the block's own bytes
+    uLong check = 0;                   // Adler-32 or CRC-32 of the block's own bytes
     std::exception_ptr failure;
+
+    size_t own() const { return input.size() - dictionary; }
 };
 
-void deflateBlock(Block& block) {
+void deflateBlock(Block& block, const DeflateSettings& settings) {
     z_stream stream{};
-    // Raw deflate: the zlib header and trailer are written once for the whole stream.
-    if (deflateInit2(&stream, Z_BEST_COMPRESSION, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK)
+    // Raw deflate: a container's header and trailer are written once for the whole stream.
+    if (deflateInit2(&stream, settings.level, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK)
         throw ArchiveError(QStringLiteral("Nu pot porni compresia."));
     struct End {
         z_stream* stream;
@@ -38,12 +41,15 @@ void deflateBlock(Block& block) {
     if (block.dictionary > 0 &&
         deflateSetDictionary(&stream, block.input.data(), uInt(block.dictionary)) != Z_OK)
         throw ArchiveError(QStringLiteral("Eroare de compresie."));
-    const size_t own = block.input.size() - block.dictionary;
-    block.adler = adler32(1, block.input.data() + block.dictionary, uInt(own));
+    const size_t own = block.own();
+    const unsigned char* bytes = block.input.data() + block.dictionary;
+    block.check = settings.container == DeflateContainer::Zlib
+                      ? adler32(adler32(0, nullptr, 0), bytes, uInt(own))
+                      : crc32(crc32(0, nullptr, 0), bytes, uInt(own));
     // A sync flush ends the block on a byte boundary without marking it the last; the bound
     // leaves room for that flush's empty stored block.
     block.output.resize(deflateBound(&stream, uLong(own)) + 16);
-    stream.next_in = block.input.data() + block.dictionary;
+    stream.next_in = const_cast<unsigned char*>(bytes);
     stream.avail_in = uInt(own);
     stream.next_out = block.output.data();
     stream.avail_out = uInt(block.output.size());
@@ -68,32 +74,49 @@ void putBigEndian32(unsigned char* to, uLong value) {
         to[i] = static_cast<unsigned char>((value >> (24 - 8 * i)) & 0xFF);
 }
 
+// The two bytes of RFC 1950 for a 32 KiB window at `level`.
+void zlibHeader(int level, unsigned char header[2]) {
+    const unsigned levelBits = level < 2 ? 0 : level < 6 ? 1 : level == 6 ? 2 : 3;
+    header[0] = 0x78;
+    unsigned flags = levelBits << 6;
+    flags += 31 - (header[0] * 256u + flags) % 31;
+    header[1] = static_cast<unsigned char>(flags);
+}
+
 } // namespace
 
-// The calling thread reads the blocks ahead and writes them out in order as they are done;
-// the workers deflate whichever block waits first. At most a few blocks per worker are read
-// and not yet written.
-void deflateParallel(qint64 size, const DeflateIo& io, int threads) {
-    const int workers =
-        threads > 0 ? threads : int(std::max(1u, std::thread::hardware_concurrency()));
-    const qint64 blocks = std::max<qint64>(1, (size + deflateBlockSize - 1) / deflateBlockSize);
-    const qint64 inFlight = std::min<qint64>(blocks, qint64(workers) * 2);
-    const qint64 betweenEvery = std::max<qint64>(1, 8 * 1024 * 1024 / deflateBlockSize);
+// The calling thread fills the blocks and writes them out in order as they are done; the
+// workers deflate whichever block waits first. At most two blocks per worker are filled and
+// not yet written. A full block is handed on only when more input comes, so that finish()
+// can make it the last.
+struct ParallelDeflater::State {
+    Sink sink;
+    DeflateSettings settings;
+    std::function<void()> between;
+    int workers = 1;
+    qint64 inFlight = 2;
+    qint64 betweenEvery = 1;
 
-    // 78 DA: deflate, 32 KiB window, level 9, no preset dictionary.
-    const unsigned char header[2] = {0x78, 0xDA};
-    io.write(reinterpret_cast<const char*>(header), 2);
-
-    std::vector<Block> ring(static_cast<size_t>(inFlight));
-    std::vector<char> done(static_cast<size_t>(inFlight), 0);
+    std::vector<Block> ring;
+    std::vector<char> done;
     std::mutex mutex;
     std::condition_variable readyToDeflate;
     std::condition_variable deflated;
-    qint64 queued = 0; // blocks read and handed to the workers
+    qint64 queued = 0; // blocks filled and handed to the workers
     qint64 taken = 0;  // blocks a worker has started
     bool stopping = false;
+    std::vector<std::thread> pool;
 
-    auto work = [&] {
+    bool filling = false;            // ring[queued % inFlight] takes the input
+    std::vector<unsigned char> tail; // the last bytes filled, the next block's dictionary
+    qint64 written = 0;              // blocks handed to the sink
+    qint64 inputSize = 0;
+    uLong check = 0;
+    bool finished = false;
+
+    Block& slot(qint64 index) { return ring[size_t(index % inFlight)]; }
+
+    void work() {
         for (;;) {
             qint64 index = 0;
             {
@@ -103,9 +126,9 @@ void deflateParallel(qint64 size, const DeflateIo& io, int threads) {
                     return;
                 index = taken++;
             }
-            Block& block = ring[size_t(index % inFlight)];
+            Block& block = slot(index);
             try {
-                deflateBlock(block);
+                deflateBlock(block, settings);
             } catch (...) {
                 block.failure = std::current_exception();
             }
@@ -115,79 +138,157 @@ void deflateParallel(qint64 size, const DeflateIo& io, int threads) {
             }
             deflated.notify_all();
         }
-    };
-    std::vector<std::thread> pool;
-    const int poolSize = int(std::min<qint64>(workers, blocks));
-    for (int t = 0; t < poolSize; ++t)
-        pool.emplace_back(work);
-    auto stop = [&] {
+    }
+
+    void startBlock() {
+        while (queued - written >= inFlight)
+            writeNext();
+        Block& block = slot(queued);
+        block.dictionary = tail.size();
+        block.input.reserve(tail.size() + size_t(deflateBlockSize));
+        block.input.assign(tail.begin(), tail.end());
+        block.last = false;
+        block.failure = nullptr;
+        filling = true;
+    }
+
+    void handOn(bool last) {
+        Block& block = slot(queued);
+        block.last = last;
+        const size_t keep = std::min(windowSize, block.input.size());
+        tail.assign(block.input.end() - std::ptrdiff_t(keep), block.input.end());
         {
             std::lock_guard<std::mutex> lock(mutex);
+            done[size_t(queued % inFlight)] = 0;
+            ++queued;
+        }
+        filling = false;
+        if (int(pool.size()) < workers)
+            pool.emplace_back([this] { work(); });
+        readyToDeflate.notify_one();
+        // What is already done goes out now, so that the sink keeps pace.
+        while (written < queued && isDone(written))
+            writeNext();
+    }
+
+    bool isDone(qint64 index) {
+        std::lock_guard<std::mutex> lock(mutex);
+        return done[size_t(index % inFlight)] != 0;
+    }
+
+    void writeNext() {
+        Block& block = slot(written);
+        {
+            std::unique_lock<std::mutex> lock(mutex);
+            deflated.wait(lock, [&] { return done[size_t(written % inFlight)] != 0; });
+        }
+        if (block.failure)
+            std::rethrow_exception(block.failure);
+        sink(reinterpret_cast<const char*>(block.output.data()), qint64(block.output.size()));
+        const auto own = z_off_t(block.own());
+        check = settings.container == DeflateContainer::Zlib
+                    ? adler32_combine(check, block.check, own)
+                    : crc32_combine(check, block.check, own);
+        ++written;
+        if (between && written % betweenEvery == 0)
+            between();
+    }
+
+    void stop() {
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            // The workers finish what they hold; the blocks not yet taken are left.
+            queued = taken;
             stopping = true;
         }
         readyToDeflate.notify_all();
         for (std::thread& thread : pool)
             thread.join();
         pool.clear();
-    };
-
-    try {
-        std::vector<unsigned char> tail; // the last bytes read, for the next block's dictionary
-        uLong adler = 1;
-        qint64 read = 0;
-        qint64 readBytes = 0;
-        for (qint64 written = 0; written < blocks; ++written) {
-            // Read ahead as far as the ring allows.
-            for (; read < blocks && read - written < inFlight; ++read) {
-                Block& block = ring[size_t(read % inFlight)];
-                const qint64 length = std::min(deflateBlockSize, size - readBytes);
-                block.dictionary = tail.size();
-                block.input.resize(tail.size() + size_t(length));
-                std::copy(tail.begin(), tail.end(), block.input.begin());
-                if (length > 0)
-                    io.read(reinterpret_cast<char*>(block.input.data() + block.dictionary), length);
-                readBytes += length;
-                block.last = read + 1 == blocks;
-                block.failure = nullptr;
-                const size_t keep =
-                    size_t(std::min<qint64>(windowSize, qint64(block.input.size())));
-                tail.assign(block.input.end() - qint64(keep), block.input.end());
-                {
-                    std::lock_guard<std::mutex> lock(mutex);
-                    done[size_t(read % inFlight)] = 0;
-                    ++queued;
-                }
-                readyToDeflate.notify_one();
-            }
-            Block& block = ring[size_t(written % inFlight)];
-            {
-                std::unique_lock<std::mutex> lock(mutex);
-                deflated.wait(lock, [&] { return done[size_t(written % inFlight)] != 0; });
-            }
-            if (block.failure)
-                std::rethrow_exception(block.failure);
-            io.write(reinterpret_cast<const char*>(block.output.data()),
-                     qint64(block.output.size()));
-            adler =
-                adler32_combine(adler, block.adler, z_off_t(block.input.size() - block.dictionary));
-            if (io.between && (written + 1) % betweenEvery == 0)
-                io.between();
-        }
-        stop();
-        unsigned char trailer[4];
-        putBigEndian32(trailer, adler);
-        io.write(reinterpret_cast<const char*>(trailer), 4);
-        if (io.between)
-            io.between();
-    } catch (...) {
-        // The workers finish what they hold; the blocks not yet taken are left.
-        {
-            std::lock_guard<std::mutex> lock(mutex);
-            queued = taken;
-        }
-        stop();
-        throw;
     }
+};
+
+ParallelDeflater::ParallelDeflater(Sink sink, DeflateSettings settings,
+                                   std::function<void()> between)
+    : d(std::make_unique<State>()) {
+    d->sink = std::move(sink);
+    d->settings = settings;
+    d->between = std::move(between);
+    d->workers = settings.threads > 0 ? settings.threads
+                                      : int(std::max(1u, std::thread::hardware_concurrency()));
+    d->inFlight = qint64(d->workers) * 2;
+    d->betweenEvery = std::max<qint64>(1, 8 * 1024 * 1024 / deflateBlockSize);
+    d->ring.resize(size_t(d->inFlight));
+    d->done.assign(size_t(d->inFlight), 0);
+    if (settings.container == DeflateContainer::Zlib) {
+        d->check = adler32(0, nullptr, 0);
+        unsigned char header[2];
+        zlibHeader(settings.level, header);
+        d->sink(reinterpret_cast<const char*>(header), 2);
+    } else {
+        d->check = ::crc32(0, nullptr, 0);
+    }
+}
+
+ParallelDeflater::~ParallelDeflater() {
+    d->stop();
+}
+
+void ParallelDeflater::write(const char* bytes, qint64 length) {
+    while (length > 0) {
+        if (!d->filling)
+            d->startBlock();
+        Block& block = d->slot(d->queued);
+        const qint64 own = qint64(block.own());
+        if (own == deflateBlockSize) {
+            d->handOn(false);
+            continue;
+        }
+        const qint64 take = std::min(deflateBlockSize - own, length);
+        const size_t at = block.input.size();
+        block.input.resize(at + size_t(take));
+        std::memcpy(block.input.data() + at, bytes, size_t(take));
+        bytes += take;
+        length -= take;
+        d->inputSize += take;
+    }
+}
+
+void ParallelDeflater::finish() {
+    if (!d->filling)
+        d->startBlock(); // an empty input is one empty last block
+    d->handOn(true);
+    while (d->written < d->queued)
+        d->writeNext();
+    d->stop();
+    if (d->settings.container == DeflateContainer::Zlib) {
+        unsigned char trailer[4];
+        putBigEndian32(trailer, d->check);
+        d->sink(reinterpret_cast<const char*>(trailer), 4);
+    }
+    d->finished = true;
+    if (d->between)
+        d->between();
+}
+
+qint64 ParallelDeflater::inputSize() const {
+    return d->inputSize;
+}
+
+quint32 ParallelDeflater::crc32() const {
+    return quint32(d->check);
+}
+
+void deflateParallel(qint64 size, const DeflateIo& io, int threads) {
+    ParallelDeflater deflater(io.write, {9, DeflateContainer::Zlib, threads}, io.between);
+    std::vector<char> block(size_t(std::min(size, deflateBlockSize)));
+    for (qint64 at = 0; at < size;) {
+        const qint64 length = std::min(deflateBlockSize, size - at);
+        io.read(block.data(), length);
+        deflater.write(block.data(), length);
+        at += length;
+    }
+    deflater.finish();
 }
 
 } // namespace norvix::backup

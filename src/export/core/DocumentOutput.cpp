@@ -40,6 +40,14 @@ void DocumentOutput::write(const char* data, qsizetype size) {
         fail(device_->errorString());
 }
 
+void DocumentOutput::overwrite(qint64 position, const char* data, qsizetype size) {
+    const qint64 end = device_->pos();
+    if (position < 0 || position + size > end)
+        fail(QStringLiteral("scriere in afara documentului"));
+    if (!device_->seek(position) || device_->write(data, size) != size || !device_->seek(end))
+        fail(device_->errorString());
+}
+
 void DocumentOutput::commit() {
     if (!file_)
         return;

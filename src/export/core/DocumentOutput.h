@@ -29,6 +29,9 @@ public:
     void writeLine(QStringView line);
     void write(const QByteArray& bytes);
     void write(const char* data, qsizetype size);
+    // Puts `size` bytes again at `position`, inside what is already written (a header whose
+    // sizes are known only at the end); writing then goes on at the end.
+    void overwrite(qint64 position, const char* data, qsizetype size);
 
     // Throws ExportError naming the file when it cannot be completed.
     void commit();

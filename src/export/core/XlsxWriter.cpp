@@ -2,6 +2,8 @@
 
 #include "DocumentOutput.h"
 #include "ExportTypes.h"
+#include "XlsxText.h"
+#include "backup/core/ParallelDeflate.h"
 #include "mxExport.h"
 #include "platform/DateFormat.h"
 #include "register/core/RegisterColumns.h"
@@ -11,6 +13,10 @@
 #include <QFileInfo>
 
 #include <xlsxwriter.h>
+#include <zlib.h>
+
+#include <charconv>
+#include <cmath>
 
 namespace norvix::exporting {
 
@@ -18,6 +24,45 @@ namespace {
 
 // The width the register's grid gives a column that names none.
 constexpr int gridDefaultPixels = 100;
+
+// The sheet's part of the package, as libxlsxwriter names it.
+const QByteArray sheetEntry = QByteArrayLiteral("xl/worksheets/sheet1.xml");
+
+// Deflate level of the sheet: the rows are markup that repeats itself, which the fastest level
+// already shrinks to about a tenth.
+constexpr int sheetLevel = 1;
+
+// Formatted rows are handed to the deflater in pieces of about this size.
+constexpr size_t sheetPiece = 256 * 1024;
+
+// The used range's element, padded with blanks to the length of the widest range a sheet has,
+// so that the range found at the end takes its place.
+const QByteArray usedRangeOpen = QByteArrayLiteral("<dimension ref=\"");
+const QByteArray usedRangeClose = QByteArrayLiteral("\"/>");
+constexpr qsizetype usedRangeWidth = 16 + 13 + 3; // <dimension ref="A1:XFD1048576"/>
+
+QByteArray usedRangeField(int lastRow, int lastColumn) {
+    QByteArray field = usedRangeOpen + "A1";
+    if (lastRow > 0 || lastColumn > 0)
+        field += ':' + QByteArray::fromStdString(xlsx::columnLetters(lastColumn)) +
+                 QByteArray::number(lastRow + 1);
+    field += usedRangeClose;
+    return field.leftJustified(usedRangeWidth, ' ');
+}
+
+// The deflate form of bytes left as they are: blocks of up to 65,535 bytes, none the last.
+QByteArray storedBlocks(const char* bytes, qsizetype length) {
+    QByteArray blocks;
+    for (qsizetype at = 0; at < length;) {
+        const qsizetype piece = std::min<qsizetype>(length - at, 0xFFFF);
+        const char header[5] = {0, char(piece & 0xFF), char(piece >> 8), char(~piece & 0xFF),
+                                char((~piece >> 8) & 0xFF)};
+        blocks.append(header, 5);
+        blocks.append(bytes + at, piece);
+        at += piece;
+    }
+    return blocks;
+}
 
 lxw_format_alignments horizontal(int alignment) {
     switch (alignment) {
@@ -44,6 +89,11 @@ XlsxWriter::~XlsxWriter() {
         lxw_workbook_free(workbook_);
 }
 
+void XlsxWriter::fail(const QString& what) const {
+    throw ExportError(QStringLiteral("Documentul %1 nu a putut fi scris: %2")
+                          .arg(QDir::toNativeSeparators(output.fileName()), what));
+}
+
 void XlsxWriter::check(int error, const char* what) const {
     if (error == LXW_NO_ERROR)
         return;
@@ -65,17 +115,14 @@ void XlsxWriter::checkDocument() {
 }
 
 void XlsxWriter::startDocument() {
-    // Beside the document, so that the copy into place stays on one disk.
+    // Beside the document, so that a disk the document fits on takes it too.
     workbookFile_.setFileTemplate(QFileInfo(output.fileName()).absolutePath() +
                                   QStringLiteral("/.norvix-XXXXXX.xlsx"));
     if (!workbookFile_.open())
-        throw ExportError(
-            QStringLiteral("Documentul %1 nu a putut fi scris: %2")
-                .arg(QDir::toNativeSeparators(output.fileName()), workbookFile_.errorString()));
+        fail(workbookFile_.errorString());
     workbookFile_.close();
 
-    // Constant memory: each row goes to disk once complete, so that a register of a million
-    // persons needs no more memory than one of a hundred.
+    // Constant memory: the library's rows go to disk as they are done, as inline strings.
     lxw_workbook_options options{};
     options.constant_memory = LXW_TRUE;
     options.use_zip64 = LXW_TRUE;
@@ -102,12 +149,19 @@ void XlsxWriter::startDocument() {
         check(worksheet_set_column(sheet_, column, column, digits + 2, nullptr), "column");
         ++column;
     }
+    rowNumberStyle_ = styleOf(formatFor(Kind::Number, 0));
     const RowSource& source = *exporter.source();
     for (int i = 0; i < source.ColumnCount(); ++i) {
         const int alignment = source.ColumnAlignment(i);
-        columns_.push_back({source.ColumnFieldType(i).kind, formatFor(Kind::Caption, alignment),
-                            formatFor(Kind::Text, alignment), formatFor(Kind::Date, alignment),
-                            formatFor(Kind::Number, alignment)});
+        // Only the formats that cells will have go into the styles.
+        const RowSource::FieldKind kind = source.ColumnFieldType(i).kind;
+        const auto styleFor = [&](Kind format, RowSource::FieldKind needed) {
+            return kind == needed ? styleOf(formatFor(format, alignment)) : 0;
+        };
+        columns_.push_back({kind, formatFor(Kind::Caption, alignment),
+                            styleOf(formatFor(Kind::Text, alignment)),
+                            styleFor(Kind::Date, RowSource::FieldKind::Date),
+                            styleFor(Kind::Number, RowSource::FieldKind::Number)});
         if (!exporter.ColumnExported(i))
             continue;
         const int pixels =
@@ -116,6 +170,8 @@ void XlsxWriter::startDocument() {
               "column");
         ++column;
     }
+    for (int i = 0; i < int(column); ++i)
+        columnLetters_.push_back(xlsx::columnLetters(i));
 }
 
 lxw_format* XlsxWriter::formatFor(Kind kind, int alignment) {
@@ -136,6 +192,15 @@ lxw_format* XlsxWriter::formatFor(Kind kind, int alignment) {
     if (kind == Kind::Date)
         format_set_num_format(format, "dd.mm.yyyy");
     return format;
+}
+
+// The index the library writes as the cell's style; asking for it also puts the format into
+// the workbook's styles, as a cell written with it would.
+int XlsxWriter::styleOf(lxw_format* format) {
+    const int32_t index = lxw_format_get_xf_index(format);
+    if (index < 0)
+        check(LXW_ERROR_MEMORY_MALLOC_FAILED, "format");
+    return int(index);
 }
 
 void XlsxWriter::writeText(int row, int column, const QString& text, lxw_format* format) {
@@ -170,7 +235,151 @@ void XlsxWriter::closeHeaderRow() {
     ++row_;
 }
 
-void XlsxWriter::writeHeaderSeparator(bool) {}
+void XlsxWriter::writeHeaderSeparator(bool) {
+    startSheet();
+}
+
+// The library's workbook is complete without the data rows: its entries before the sheet go
+// into the document, the sheet's beginning too, and the rows follow it through the deflater.
+void XlsxWriter::startSheet() {
+    if (zip_)
+        return;
+    lxw_workbook* workbook = workbook_;
+    workbook_ = nullptr; // closing frees it, whatever its outcome
+    check(workbook_close(workbook), "workbook_close");
+    QFile made(workbookFile_.fileName());
+    if (!made.open(QIODevice::ReadOnly))
+        fail(made.errorString());
+    const QByteArray package = made.readAll();
+    if (made.error() != QFileDevice::NoError)
+        fail(made.errorString());
+    made.close();
+    workbookFile_.remove();
+
+    std::vector<zip::Entry> entries = zip::readEntries(package);
+    const auto sheet = std::find_if(entries.begin(), entries.end(), [](const zip::Entry& entry) {
+        return entry.name == sheetEntry;
+    });
+    if (sheet == entries.end())
+        fail(QStringLiteral("registrul de lucru nu are foaia %1").arg(QLatin1String(sheetEntry)));
+    QByteArray xml = zip::entryData(*sheet);
+
+    // The library's rows end the sheet's beginning; an empty sheet has them in one element.
+    qsizetype end = xml.indexOf("</sheetData>");
+    if (end < 0) {
+        const qsizetype empty = xml.indexOf("<sheetData/>");
+        if (empty < 0)
+            fail(QStringLiteral("foaia registrului de lucru nu are randuri"));
+        xml.replace(empty, 12, "<sheetData></sheetData>");
+        end = empty + 11;
+    }
+    sheetStart_ = xml.left(end);
+    sheetEnd_ = xml.mid(end);
+    const qsizetype range = sheetStart_.indexOf(usedRangeOpen);
+    if (range >= 0) {
+        const qsizetype close = sheetStart_.indexOf(usedRangeClose, range);
+        if (close < 0)
+            fail(QStringLiteral("foaia registrului de lucru are un domeniu ilizibil"));
+        // The library's range covers its own rows.
+        const QByteArray reference =
+            sheetStart_.mid(range + usedRangeOpen.size(), close - range - usedRangeOpen.size());
+        const qsizetype colon = reference.indexOf(':');
+        if (colon >= 0 && !xlsx::parseCellReference(reference.mid(colon + 1).toStdString(),
+                                                    lastRow_, lastColumn_))
+            fail(QStringLiteral("foaia registrului de lucru are un domeniu ilizibil"));
+        sheetStart_.replace(range, close + usedRangeClose.size() - range,
+                            usedRangeField(lastRow_, lastColumn_));
+        usedRangeAt_ = range;
+    }
+
+    zip_ = std::make_unique<zip::Writer>(
+        [this](const char* bytes, qint64 length) { output.write(bytes, qsizetype(length)); },
+        [this](qint64 position, const char* bytes, qint64 length) {
+            output.overwrite(position, bytes, qsizetype(length));
+        });
+    auto entry = entries.begin();
+    for (; entry != sheet; ++entry)
+        zip_->copy(*entry);
+    entriesAfterSheet_.assign(std::make_move_iterator(sheet + 1),
+                              std::make_move_iterator(entries.end()));
+
+    // The beginning goes in as it stands, so that the used range can be written into it at
+    // the end; the deflated rows follow it on a byte boundary.
+    zip_->beginEntry(sheetEntry);
+    const qsizetype before = usedRangeAt_ >= 0 ? usedRangeAt_ : sheetStart_.size();
+    const QByteArray first = storedBlocks(sheetStart_.constData(), before);
+    zip_->writeData(first.constData(), first.size());
+    if (usedRangeAt_ >= 0) {
+        usedRangeOffset_ = zip_->position() + 5;
+        const QByteArray field = storedBlocks(sheetStart_.constData() + before, usedRangeWidth);
+        zip_->writeData(field.constData(), field.size());
+        const QByteArray rest = storedBlocks(sheetStart_.constData() + before + usedRangeWidth,
+                                             sheetStart_.size() - before - usedRangeWidth);
+        zip_->writeData(rest.constData(), rest.size());
+    }
+    sheetDeflater_ = std::make_unique<backup::ParallelDeflater>(
+        [this](const char* bytes, qint64 length) { zip_->writeData(bytes, length); },
+        backup::DeflateSettings{sheetLevel, backup::DeflateContainer::Raw, 0});
+    xml_.reserve(sheetPiece + 64 * 1024);
+}
+
+void XlsxWriter::openSheetRow() {
+    if (rowOpen_)
+        return;
+    rowOpen_ = true;
+    rowDigits_ = std::to_string(row_ + 1);
+    xml_ += "<row r=\"";
+    xml_ += rowDigits_;
+    xml_ += "\">";
+    lastRow_ = std::max(lastRow_, row_);
+}
+
+void XlsxWriter::putReference(int column) {
+    openSheetRow();
+    xml_ += "<c r=\"";
+    xml_ += columnLetters_[size_t(column)];
+    xml_ += rowDigits_;
+    xml_ += '"';
+    lastColumn_ = std::max(lastColumn_, column);
+}
+
+void XlsxWriter::putText(int column, const QString& text, int style) {
+    // A cell without text or style is no cell, as the library leaves it.
+    if (text.isEmpty() && style == 0)
+        return;
+    putReference(column);
+    if (style != 0) {
+        xml_ += " s=\"";
+        xml_ += std::to_string(style);
+        xml_ += '"';
+    }
+    if (text.isEmpty()) {
+        xml_ += "/>";
+        return;
+    }
+    xml_ += " t=\"inlineStr\"><is>";
+    xlsx::appendInlineText(xml_, text);
+    xml_ += "</is></c>";
+}
+
+void XlsxWriter::putNumber(int column, std::string_view number, int style) {
+    putReference(column);
+    if (style != 0) {
+        xml_ += " s=\"";
+        xml_ += std::to_string(style);
+        xml_ += '"';
+    }
+    xml_ += "><v>";
+    xml_ += number;
+    xml_ += "</v></c>";
+}
+
+void XlsxWriter::flushSheet(bool always) {
+    if (xml_.size() < sheetPiece && !always)
+        return;
+    sheetDeflater_->write(xml_.data(), qint64(xml_.size()));
+    xml_.clear();
+}
 
 QString XlsxWriter::cell(const ExportCell& cell) {
     const int column = column_++;
@@ -181,81 +390,94 @@ QString XlsxWriter::cell(const ExportCell& cell) {
     }
     const bool asText = exporter.EXCEL.Options.testFlag(reCellsAsText);
     if (!asText && style.kind == RowSource::FieldKind::Date) {
-        const QDate date = dates::fromText(cell.text);
-        if (date.isValid()) {
-            lxw_datetime value{date.year(), date.month(), date.day(), 0, 0, 0};
-            check(worksheet_write_datetime(sheet_, lxw_row_t(row_), lxw_col_t(column), &value,
-                                           style.date),
-                  "cell");
+        const int serial = xlsx::dateSerial(dates::fromText(cell.text));
+        if (serial > 0) {
+            char digits[16];
+            const auto end = std::to_chars(digits, digits + sizeof digits, serial).ptr;
+            putNumber(column, std::string_view(digits, size_t(end - digits)), style.date);
             return {};
         }
     }
     if (!asText && style.kind == RowSource::FieldKind::Number) {
         bool ok = false;
         const double number = cell.text.toDouble(&ok);
-        if (ok) {
-            check(worksheet_write_number(sheet_, lxw_row_t(row_), lxw_col_t(column), number,
-                                         style.number),
-                  "cell");
+        if (ok && std::isfinite(number)) {
+            char digits[32];
+            const auto end = std::to_chars(digits, digits + sizeof digits, number).ptr;
+            putNumber(column, std::string_view(digits, size_t(end - digits)), style.number);
             return {};
         }
     }
     // Text stays text: a personal numeric code keeps its thirteen digits.
-    writeText(row_, column, cell.text, style.text);
+    putText(column, cell.text, style.text);
     return {};
 }
 
 QString XlsxWriter::rowNumberCell(const QString& number, int) {
     bool whole = false;
     const qint64 value = number.toLongLong(&whole);
-    lxw_format* format = formatFor(Kind::Number, 0);
-    if (whole)
-        check(worksheet_write_number(sheet_, lxw_row_t(row_), 0, double(value), format), "cell");
-    else
-        writeText(row_, 0, number, format);
+    if (whole) {
+        char digits[24];
+        const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+        putNumber(0, std::string_view(digits, size_t(end - digits)), rowNumberStyle_);
+    } else {
+        putText(0, number, rowNumberStyle_);
+    }
     column_ = 1;
     return {};
 }
 
 void XlsxWriter::openRow() {
+    startSheet();
     column_ = 0;
 }
 
 void XlsxWriter::closeRow() {
+    if (rowOpen_) {
+        xml_ += "</row>";
+        rowOpen_ = false;
+    }
     ++row_;
+    flushSheet(false);
 }
 
 void XlsxWriter::writeRowText(const QString&) {}
 
 void XlsxWriter::writeFooter(const QStringList& lines, const QString& exportDate) {
+    startSheet();
     ++row_; // an empty row under the list
-    for (const QString& line : lines)
-        writeText(row_++, 0, line, nullptr);
+    QStringList all = lines;
     if (!exportDate.isEmpty())
-        writeText(row_++, 0, exportDate, nullptr);
+        all.append(exportDate);
+    for (const QString& line : std::as_const(all)) {
+        putText(0, line, 0);
+        closeRow();
+    }
 }
 
 void XlsxWriter::finishDocument() {
-    lxw_workbook* workbook = workbook_;
-    workbook_ = nullptr; // closing frees it, whatever its outcome
-    check(workbook_close(workbook), "workbook_close");
+    startSheet();
+    xml_.append(sheetEnd_.constData(), size_t(sheetEnd_.size()));
+    flushSheet(true);
+    sheetDeflater_->finish();
 
-    QFile made(workbookFile_.fileName());
-    if (!made.open(QIODevice::ReadOnly))
-        throw ExportError(
-            QStringLiteral("Documentul %1 nu a putut fi scris: %2")
-                .arg(QDir::toNativeSeparators(output.fileName()), made.errorString()));
-    QByteArray block(1 << 20, Qt::Uninitialized);
-    for (;;) {
-        const qint64 read = made.read(block.data(), block.size());
-        if (read < 0)
-            throw ExportError(
-                QStringLiteral("Documentul %1 nu a putut fi scris: %2")
-                    .arg(QDir::toNativeSeparators(output.fileName()), made.errorString()));
-        if (read == 0)
-            break;
-        output.write(block.constData(), read);
+    // The used range, now known, in its place at the beginning, which the CRC then covers.
+    if (usedRangeAt_ >= 0) {
+        const QByteArray field = usedRangeField(std::max(lastRow_, 0), std::max(lastColumn_, 0));
+        sheetStart_.replace(usedRangeAt_, usedRangeWidth, field);
+        output.overwrite(usedRangeOffset_, field.constData(), field.size());
     }
+    const uLong startCrc =
+        crc32(crc32(0, nullptr, 0), reinterpret_cast<const Bytef*>(sheetStart_.constData()),
+              uInt(sheetStart_.size()));
+    const uLong crc =
+        crc32_combine(startCrc, sheetDeflater_->crc32(), z_off_t(sheetDeflater_->inputSize()));
+    zip_->endEntry(quint32(crc),
+                   quint64(sheetStart_.size()) + quint64(sheetDeflater_->inputSize()));
+    sheetDeflater_.reset();
+    for (const zip::Entry& entry : entriesAfterSheet_)
+        zip_->copy(entry);
+    zip_->finish();
 }
 
 std::unique_ptr<DocumentWriter> makeRegisterWorkbook(const TmxCustomExport& exporter,

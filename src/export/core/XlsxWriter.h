@@ -2,27 +2,40 @@
 
 #include "DocumentWriter.h"
 #include "RowSource.h"
+#include "ZipContainer.h"
 
 #include <QList>
 #include <QTemporaryFile>
 
 #include <map>
 #include <memory>
+#include <string>
+#include <string_view>
 #include <vector>
 
 struct lxw_workbook;
 struct lxw_worksheet;
 struct lxw_format;
 
+namespace norvix::backup {
+class ParallelDeflater;
+}
+
 namespace norvix::exporting {
 
-// The list as an Office Open XML workbook, through libxlsxwriter: one sheet, a row-number
-// column when the export numbers its rows, the captions bold with borders, the cells with
-// borders and the columns' alignments, text as text cells (a personal numeric code keeps all
-// its digits and never turns into a number), dates as date cells shown as dd.mm.yyyy, and up
-// to 1,048,576 rows. The workbook is made in a temporary file of its own (libxlsxwriter writes
-// only to a named file), then handed to the document's output, which puts it in place when
-// complete.
+// The list as an Office Open XML workbook: one sheet, a row-number column when the export
+// numbers its rows, the captions bold with borders, the cells with borders and the columns'
+// alignments, text as text cells (a personal numeric code keeps all its digits and never turns
+// into a number), dates as date cells shown as dd.mm.yyyy, and up to 1,048,576 rows.
+//
+// libxlsxwriter makes the package: the styles and the cell formats' indices, the sheet's
+// columns, frozen header row, margins and page footer, the header lines and the header row,
+// and every other part of the workbook. It writes only to a named file, so it writes that
+// workbook, without the data rows, to a temporary file of its own once the header row is
+// done. The document is then written as a zip of its own: the library's entries copied as
+// they stand, and the sheet streamed: the library's sheet up to the end of its rows, the data
+// rows formatted here, and the rest of the library's sheet, deflated on every core. The sheet's
+// used range, known only at the end, is put into a part of the sheet left uncompressed.
 class XlsxWriter : public DocumentWriter {
 public:
     // The rows a sheet holds.
@@ -50,8 +63,18 @@ public:
 private:
     enum class Kind { Text, Date, Number, Caption };
     lxw_format* formatFor(Kind kind, int alignment);
+    int styleOf(lxw_format* format);
     void writeText(int row, int column, const QString& text, lxw_format* format);
     void check(int error, const char* what) const;
+    [[noreturn]] void fail(const QString& what) const;
+
+    // The data rows, the footer and the end of the sheet, formatted here.
+    void startSheet();
+    void openSheetRow();
+    void putReference(int column);
+    void putText(int column, const QString& text, int style);
+    void putNumber(int column, std::string_view number, int style);
+    void flushSheet(bool always);
 
     QList<int> columnPixels_;
     QTemporaryFile workbookFile_;
@@ -59,16 +82,33 @@ private:
     lxw_worksheet* sheet_ = nullptr;
     std::map<std::pair<int, int>, lxw_format*> formats_; // by kind and alignment
     // Each source column's field kind and cell formats, worked out once for every row.
+    // The style indices are those the library gives the formats in its styles part.
     struct ColumnStyle {
         RowSource::FieldKind kind = RowSource::FieldKind::Text;
         lxw_format* caption = nullptr;
-        lxw_format* text = nullptr;
-        lxw_format* date = nullptr;
-        lxw_format* number = nullptr;
+        int text = 0;
+        int date = 0;
+        int number = 0;
     };
     std::vector<ColumnStyle> columns_;
+    int rowNumberStyle_ = 0;
     int row_ = 0;
     int column_ = 0;
+
+    // The document's zip and the sheet on its way into it.
+    std::unique_ptr<zip::Writer> zip_;
+    std::unique_ptr<backup::ParallelDeflater> sheetDeflater_;
+    std::vector<zip::Entry> entriesAfterSheet_;
+    QByteArray sheetStart_;      // the library's sheet up to the end of its rows
+    QByteArray sheetEnd_;        // from the end of the rows on
+    qsizetype usedRangeAt_ = -1; // of the used range's field in sheetStart_
+    qint64 usedRangeOffset_ = 0; // of that field in the document
+    int lastRow_ = -1;           // the used range: last row and column with a cell
+    int lastColumn_ = -1;
+    std::vector<std::string> columnLetters_;
+    std::string xml_;       // formatted, not yet deflated
+    std::string rowDigits_; // of the row open
+    bool rowOpen_ = false;
 };
 
 // The register's list as a workbook: the register's columns at the widths of its grid.

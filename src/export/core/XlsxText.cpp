@@ -1,0 +1,110 @@
+#include "XlsxText.h"
+
+#include <cstdio>
+
+namespace norvix::exporting::xlsx {
+
+std::string columnLetters(int column) {
+    std::string letters;
+    for (int n = column + 1; n > 0; n = (n - 1) / 26)
+        letters.insert(letters.begin(), char('A' + (n - 1) % 26));
+    return letters;
+}
+
+bool parseCellReference(std::string_view reference, int& row, int& column) {
+    size_t at = 0;
+    long long letters = 0;
+    for (; at < reference.size() && reference[at] >= 'A' && reference[at] <= 'Z'; ++at) {
+        letters = letters * 26 + (reference[at] - 'A' + 1);
+        if (letters > 16384)
+            return false;
+    }
+    const size_t digitsFrom = at;
+    long long number = 0;
+    for (; at < reference.size() && reference[at] >= '0' && reference[at] <= '9'; ++at) {
+        number = number * 10 + (reference[at] - '0');
+        if (number > 1048576)
+            return false;
+    }
+    if (digitsFrom == 0 || at == digitsFrom || at != reference.size() || number == 0)
+        return false;
+    row = int(number - 1);
+    column = int(letters - 1);
+    return true;
+}
+
+int dateSerial(QDate date) {
+    static const qint64 dayZero = QDate(1899, 12, 30).toJulianDay();
+    if (!date.isValid() || date < QDate(1900, 3, 1) || date.year() > 9999)
+        return 0;
+    return int(date.toJulianDay() - dayZero);
+}
+
+namespace {
+
+bool isBlank(char16_t c) {
+    return c == u' ' || c == u'\t' || c == u'\n' || c == u'\v' || c == u'\f' || c == u'\r';
+}
+
+} // namespace
+
+void appendInlineText(std::string& to, QStringView text) {
+    const char16_t* chars = text.utf16();
+    const qsizetype length = text.size();
+    const bool keepBlanks = length > 0 && (isBlank(chars[0]) || isBlank(chars[length - 1]));
+    to += keepBlanks ? "<t xml:space=\"preserve\">" : "<t>";
+    for (qsizetype i = 0; i < length; ++i) {
+        const char16_t c = chars[i];
+        if (c < 0x80) {
+            if (c >= 0x20 && c != u'&' && c != u'<' && c != u'>') {
+                to.push_back(char(c));
+                continue;
+            }
+            switch (c) {
+            case u'&':
+                to += "&amp;";
+                break;
+            case u'<':
+                to += "&lt;";
+                break;
+            case u'>':
+                to += "&gt;";
+                break;
+            case u'\t':
+            case u'\n':
+                to.push_back(char(c));
+                break;
+            default: {
+                char escaped[8];
+                std::snprintf(escaped, sizeof escaped, "_x%04X_", unsigned(c));
+                to += escaped;
+            }
+            }
+            continue;
+        }
+        char32_t code = c;
+        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < length && chars[i + 1] >= 0xDC00 &&
+            chars[i + 1] <= 0xDFFF) {
+            code = 0x10000 + ((char32_t(c) - 0xD800) << 10) + (chars[i + 1] - 0xDC00);
+            ++i;
+        } else if (c >= 0xD800 && c <= 0xDFFF) {
+            code = 0xFFFD; // half a pair is no character
+        }
+        if (code < 0x800) {
+            to.push_back(char(0xC0 | (code >> 6)));
+            to.push_back(char(0x80 | (code & 0x3F)));
+        } else if (code < 0x10000) {
+            to.push_back(char(0xE0 | (code >> 12)));
+            to.push_back(char(0x80 | ((code >> 6) & 0x3F)));
+            to.push_back(char(0x80 | (code & 0x3F)));
+        } else {
+            to.push_back(char(0xF0 | (code >> 18)));
+            to.push_back(char(0x80 | ((code >> 12) & 0x3F)));
+            to.push_back(char(0x80 | ((code >> 6) & 0x3F)));
+            to.push_back(char(0x80 | (code & 0x3F)));
+        }
+    }
+    to += "</t>";
+}
+
+} // namespace norvix::exporting::xlsx

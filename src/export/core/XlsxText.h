@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QDate>
+#include <QStringView>
+
+#include <string>
+#include <string_view>
+
+// The small pieces of a sheet's markup: cell references, dates as serial day numbers and
+// inline strings.
+namespace norvix::exporting::xlsx {
+
+// "A" for column 0, "Z" for 25, "AA" for 26.
+std::string columnLetters(int column);
+
+// "L5" as row 4 and column 11; false when `reference` is no cell reference.
+bool parseCellReference(std::string_view reference, int& row, int& column);
+
+// The day number a spreadsheet stores for `date` (1 March 1900 is 61); 0 for a date it cannot
+// show as a date: before 1 March 1900 (the 1900 system counts a 29 February that never was,
+// and has no day before 1900), after 9999, or invalid.
+int dateSerial(QDate date);
+
+// `<t>text</t>` in UTF-8, as an inline string holds it: &, < and > as entities, the control
+// characters that XML cannot hold as _xHHHH_, and blanks at either end kept.
+void appendInlineText(std::string& to, QStringView text);
+
+} // namespace norvix::exporting::xlsx
