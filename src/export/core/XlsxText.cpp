@@ -1,5 +1,7 @@
 #include "XlsxText.h"
 
+#include "platform/DateFormat.h"
+
 #include <cstdio>
 
 namespace norvix::exporting::xlsx {
@@ -38,6 +40,65 @@ int dateSerial(QDate date) {
     if (!date.isValid() || date < QDate(1900, 3, 1) || date.year() > 9999)
         return 0;
     return int(date.toJulianDay() - dayZero);
+}
+
+// The format's quick form: "dd", "MM" and "yyyy" once each, parted by single characters that
+// are neither letters nor digits, as in dd.MM.yyyy or yyyy-MM-dd.
+DateReader::DateReader()
+    : format_(dates::format()) {
+    if (format_.size() != 10)
+        return;
+    qsizetype day = -1, month = -1, year = -1;
+    for (qsizetype at = 0; at < format_.size();) {
+        const QStringView rest = QStringView(format_).mid(at);
+        if (rest.startsWith(u"dd") && day < 0) {
+            day = at;
+            at += 2;
+        } else if (rest.startsWith(u"MM") && month < 0) {
+            month = at;
+            at += 2;
+        } else if (rest.startsWith(u"yyyy") && year < 0) {
+            year = at;
+            at += 4;
+        } else if (!format_[at].isLetterOrNumber() && format_[at] != u'\'' &&
+                   (at + 1 >= format_.size() || format_[at + 1].isLetter())) {
+            ++at;
+        } else {
+            return;
+        }
+    }
+    if (day < 0 || month < 0 || year < 0)
+        return;
+    length_ = format_.size();
+    day_ = day;
+    month_ = month;
+    year_ = year;
+}
+
+QDate DateReader::read(const QString& text) const {
+    if (length_ == 0 || text.size() != length_)
+        return dates::fromText(text);
+    const auto digits = [&](qsizetype from, int count) {
+        int value = 0;
+        for (int i = 0; i < count; ++i) {
+            const char16_t c = text[from + i].unicode();
+            if (c < u'0' || c > u'9')
+                return -1;
+            value = value * 10 + (c - u'0');
+        }
+        return value;
+    };
+    for (qsizetype at = 0; at < length_; ++at) {
+        const bool field = (at >= day_ && at < day_ + 2) || (at >= month_ && at < month_ + 2) ||
+                           (at >= year_ && at < year_ + 4);
+        if (!field && text[at] != format_[at])
+            return dates::fromText(text);
+    }
+    const int day = digits(day_, 2), month = digits(month_, 2), year = digits(year_, 4);
+    const QDate date(year, month, day);
+    if (day < 0 || month < 0 || year < 0 || !date.isValid())
+        return dates::fromText(text);
+    return date;
 }
 
 namespace {

@@ -21,6 +21,20 @@ bool parseCellReference(std::string_view reference, int& row, int& column);
 // and has no day before 1900), after 9999, or invalid.
 int dateSerial(QDate date);
 
+// Reads the dates of a list in the program's date format (norvix::dates), a whole list
+// quickly: a text of the format's length whose day, month and year stand where the format has
+// them is read on the spot, any other through norvix::dates::fromText, with the same result.
+class DateReader {
+public:
+    DateReader();
+    QDate read(const QString& text) const;
+
+private:
+    qsizetype length_ = 0; // 0: every text through norvix::dates
+    qsizetype day_ = 0, month_ = 0, year_ = 0;
+    QString format_;
+};
+
 // `<t>text</t>` in UTF-8, as an inline string holds it: &, < and > as entities, the control
 // characters that XML cannot hold as _xHHHH_, and blanks at either end kept.
 void appendInlineText(std::string& to, QStringView text);

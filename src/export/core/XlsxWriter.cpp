@@ -2,10 +2,8 @@
 
 #include "DocumentOutput.h"
 #include "ExportTypes.h"
-#include "XlsxText.h"
 #include "backup/core/ParallelDeflate.h"
 #include "mxExport.h"
-#include "platform/DateFormat.h"
 #include "register/core/RegisterColumns.h"
 
 #include <QDir>
@@ -156,7 +154,7 @@ void XlsxWriter::startDocument() {
         // Only the formats that cells will have go into the styles.
         const RowSource::FieldKind kind = source.ColumnFieldType(i).kind;
         const auto styleFor = [&](Kind format, RowSource::FieldKind needed) {
-            return kind == needed ? styleOf(formatFor(format, alignment)) : 0;
+            return kind == needed ? styleOf(formatFor(format, alignment)) : std::string();
         };
         columns_.push_back({kind, formatFor(Kind::Caption, alignment),
                             styleOf(formatFor(Kind::Text, alignment)),
@@ -196,11 +194,11 @@ lxw_format* XlsxWriter::formatFor(Kind kind, int alignment) {
 
 // The index the library writes as the cell's style; asking for it also puts the format into
 // the workbook's styles, as a cell written with it would.
-int XlsxWriter::styleOf(lxw_format* format) {
+std::string XlsxWriter::styleOf(lxw_format* format) {
     const int32_t index = lxw_format_get_xf_index(format);
     if (index < 0)
         check(LXW_ERROR_MEMORY_MALLOC_FAILED, "format");
-    return int(index);
+    return index == 0 ? std::string() : " s=\"" + std::to_string(index) + '"';
 }
 
 void XlsxWriter::writeText(int row, int column, const QString& text, lxw_format* format) {
@@ -343,16 +341,12 @@ void XlsxWriter::putReference(int column) {
     lastColumn_ = std::max(lastColumn_, column);
 }
 
-void XlsxWriter::putText(int column, const QString& text, int style) {
+void XlsxWriter::putText(int column, const QString& text, std::string_view style) {
     // A cell without text or style is no cell, as the library leaves it.
-    if (text.isEmpty() && style == 0)
+    if (text.isEmpty() && style.empty())
         return;
     putReference(column);
-    if (style != 0) {
-        xml_ += " s=\"";
-        xml_ += std::to_string(style);
-        xml_ += '"';
-    }
+    xml_ += style;
     if (text.isEmpty()) {
         xml_ += "/>";
         return;
@@ -362,13 +356,9 @@ void XlsxWriter::putText(int column, const QString& text, int style) {
     xml_ += "</is></c>";
 }
 
-void XlsxWriter::putNumber(int column, std::string_view number, int style) {
+void XlsxWriter::putNumber(int column, std::string_view number, std::string_view style) {
     putReference(column);
-    if (style != 0) {
-        xml_ += " s=\"";
-        xml_ += std::to_string(style);
-        xml_ += '"';
-    }
+    xml_ += style;
     xml_ += "><v>";
     xml_ += number;
     xml_ += "</v></c>";
@@ -390,7 +380,7 @@ QString XlsxWriter::cell(const ExportCell& cell) {
     }
     const bool asText = exporter.EXCEL.Options.testFlag(reCellsAsText);
     if (!asText && style.kind == RowSource::FieldKind::Date) {
-        const int serial = xlsx::dateSerial(dates::fromText(cell.text));
+        const int serial = xlsx::dateSerial(dates_.read(cell.text));
         if (serial > 0) {
             char digits[16];
             const auto end = std::to_chars(digits, digits + sizeof digits, serial).ptr;
@@ -450,7 +440,7 @@ void XlsxWriter::writeFooter(const QStringList& lines, const QString& exportDate
     if (!exportDate.isEmpty())
         all.append(exportDate);
     for (const QString& line : std::as_const(all)) {
-        putText(0, line, 0);
+        putText(0, line, {});
         closeRow();
     }
 }

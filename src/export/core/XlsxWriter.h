@@ -2,6 +2,7 @@
 
 #include "DocumentWriter.h"
 #include "RowSource.h"
+#include "XlsxText.h"
 #include "ZipContainer.h"
 
 #include <QList>
@@ -63,7 +64,7 @@ public:
 private:
     enum class Kind { Text, Date, Number, Caption };
     lxw_format* formatFor(Kind kind, int alignment);
-    int styleOf(lxw_format* format);
+    std::string styleOf(lxw_format* format);
     void writeText(int row, int column, const QString& text, lxw_format* format);
     void check(int error, const char* what) const;
     [[noreturn]] void fail(const QString& what) const;
@@ -72,8 +73,8 @@ private:
     void startSheet();
     void openSheetRow();
     void putReference(int column);
-    void putText(int column, const QString& text, int style);
-    void putNumber(int column, std::string_view number, int style);
+    void putText(int column, const QString& text, std::string_view style);
+    void putNumber(int column, std::string_view number, std::string_view style);
     void flushSheet(bool always);
 
     QList<int> columnPixels_;
@@ -83,15 +84,17 @@ private:
     std::map<std::pair<int, int>, lxw_format*> formats_; // by kind and alignment
     // Each source column's field kind and cell formats, worked out once for every row.
     // The style indices are those the library gives the formats in its styles part.
+    // Each as the cell's attribute, ` s="N"`, empty for the default style 0.
     struct ColumnStyle {
         RowSource::FieldKind kind = RowSource::FieldKind::Text;
         lxw_format* caption = nullptr;
-        int text = 0;
-        int date = 0;
-        int number = 0;
+        std::string text;
+        std::string date;
+        std::string number;
     };
     std::vector<ColumnStyle> columns_;
-    int rowNumberStyle_ = 0;
+    std::string rowNumberStyle_;
+    xlsx::DateReader dates_;
     int row_ = 0;
     int column_ = 0;
 
