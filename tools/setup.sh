@@ -7,7 +7,7 @@ packages=(
   qt6-base-dev libgl-dev zlib1g-dev libsodium-dev libsqlite3-dev libxlsxwriter-dev
   qt6-tools-dev qt6-tools-dev-tools qt6-l10n-tools
   fonts-dejavu-core
-  python3 python3-dbfread python3-dbf
+  python3 python3-dbfread python3-dbf unzip
   libreoffice-calc-nogui libreoffice-writer-nogui
   chromium
   locales

@@ -6,6 +6,8 @@
 
 #include <zlib.h>
 
+#include <stdexcept>
+
 using norvix::backup::deflateBlockSize;
 
 namespace {
@@ -113,6 +115,77 @@ private slots:
                  Z_OK);
         QVERIFY2(double(stream.size()) <= 1.01 * double(single),
                  qPrintable(QStringLiteral("%1 against %2").arg(stream.size()).arg(single)));
+    }
+
+    // A zip entry's form: bare deflate in the fastest level, handed in as pieces of any size,
+    // with the CRC-32 and the size of the whole input.
+    void rawStreamInPieces_data() {
+        QTest::addColumn<qint64>("size");
+        QTest::addColumn<qint64>("piece");
+        QTest::newRow("empty") << qint64(0) << qint64(7);
+        QTest::newRow("one block, small pieces") << deflateBlockSize << qint64(4093);
+        QTest::newRow("many blocks, pieces across blocks")
+            << 9 * deflateBlockSize + 7 << deflateBlockSize + 3;
+        QTest::newRow("many blocks, one piece") << 6 * deflateBlockSize - 5 << 6 * deflateBlockSize;
+    }
+
+    void rawStreamInPieces() {
+        QFETCH(qint64, size);
+        QFETCH(qint64, piece);
+        const QByteArray input = sample(size, quint32(size + 1));
+        QByteArray stream;
+        norvix::backup::ParallelDeflater deflater(
+            [&](const char* bytes, qint64 length) { stream.append(bytes, length); },
+            {1, norvix::backup::DeflateContainer::Raw, 3});
+        for (qint64 at = 0; at < size; at += piece)
+            deflater.write(input.constData() + at, std::min(piece, size - at));
+        deflater.finish();
+        QCOMPARE(deflater.inputSize(), size);
+        QCOMPARE(uLong(deflater.crc32()),
+                 crc32(crc32(0, nullptr, 0), reinterpret_cast<const Bytef*>(input.constData()),
+                       uInt(input.size())));
+
+        QByteArray out(size + 1, '\0');
+        z_stream z{};
+        QCOMPARE(inflateInit2(&z, -15), Z_OK);
+        z.next_in = reinterpret_cast<Bytef*>(stream.data());
+        z.avail_in = uInt(stream.size());
+        z.next_out = reinterpret_cast<Bytef*>(out.data());
+        z.avail_out = uInt(out.size());
+        const int result = inflate(&z, Z_FINISH);
+        const qint64 produced = qint64(z.total_out);
+        const uInt left = z.avail_in;
+        inflateEnd(&z);
+        QCOMPARE(result, Z_STREAM_END); // the last block is marked so
+        QCOMPARE(left, uInt(0));
+        out.truncate(produced);
+        QCOMPARE(out, input);
+    }
+
+    // A sink that fails ends the stream at once: its error comes out of write(), and the
+    // workers still holding blocks are ended with the deflater.
+    void failingSinkEndsTheStream() {
+        const QByteArray input = sample(40 * deflateBlockSize, 11);
+        int calls = 0;
+        bool failed = false;
+        {
+            norvix::backup::ParallelDeflater deflater(
+                [&](const char*, qint64) {
+                    if (++calls == 3)
+                        throw std::runtime_error("disk full");
+                },
+                {1, norvix::backup::DeflateContainer::Raw, 4});
+            try {
+                for (qint64 at = 0; at < input.size(); at += 10000)
+                    deflater.write(input.constData() + at,
+                                   std::min<qint64>(10000, input.size() - at));
+                deflater.finish();
+            } catch (const std::runtime_error&) {
+                failed = true;
+            }
+        }
+        QVERIFY(failed);
+        QCOMPARE(calls, 3);
     }
 
     // The same bytes whatever the number of threads.

@@ -5,6 +5,7 @@
 
 #include "export/core/ExportTypes.h"
 #include "export/core/XlsxWriter.h"
+#include "export/core/ZipContainer.h"
 #include "export/core/mxExport.h"
 #include "register/core/RegisterColumns.h"
 #include "store/DbfFile.h"
@@ -15,6 +16,7 @@
 #include <QTest>
 
 using namespace norvix::exporting;
+namespace zip = norvix::exporting::zip;
 using norvix::testing::convertWithLibreOffice;
 
 namespace {
@@ -181,6 +183,99 @@ private slots:
                          QDate(1950, 1, 1).addDays(i).toString(u"dd.MM.yyyy"_qs));
             QCOMPARE(read[i + 1], expected);
         }
+    }
+
+    // What a spreadsheet cannot hold as it stands: a birth date before 1 March 1900 stays the
+    // date the register shows, as text, leading blanks and markup characters stay; and the
+    // sheet's used range is the one its cells take.
+    void unusualValuesReadBack() {
+        ExportFixture fixture({{9,
+                                u"POP & <FIU>"_qs,
+                                {},
+                                {},
+                                {},
+                                u"BRAN"_qs,
+                                u"007"_qs,
+                                u"F"_qs,
+                                QDate(1890, 5, 1),
+                                QDate(1960, 4, 3),
+                                u"  <x> & y"_qs}});
+        const QString written = exportWorkbook(fixture.dataFolder(), fixture.file(u"vechi"_qs));
+        QVERIFY(!written.isEmpty());
+        const auto csv = convertWithLibreOffice(written, textCellsQuoted);
+        QVERIFY2(csv.ok(), qPrintable(csv.error));
+        const QStringList read = lines(csv.bytes);
+        QCOMPARE(read.size(), 4);
+        QCOMPARE(read[1], u"1,\"POP & <FIU>\",,,\"BRAN\",,\"007\",\"F\",\"01.05.1890\",\"DA\","
+                          u"03.04.1960,\"  <x> & y\""_qs);
+
+        QFile file(written);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const std::vector<zip::Entry> entries = zip::readEntries(file.readAll());
+        QStringList names;
+        QByteArray sheet;
+        for (const zip::Entry& entry : entries) {
+            names.append(QString::fromLatin1(entry.name));
+            if (entry.name == "xl/worksheets/sheet1.xml")
+                sheet = zip::entryData(entry);
+        }
+        QCOMPARE(names,
+                 (QStringList{u"[Content_Types].xml"_qs, u"_rels/.rels"_qs,
+                              u"xl/_rels/workbook.xml.rels"_qs, u"xl/worksheets/sheet1.xml"_qs,
+                              u"xl/workbook.xml"_qs, u"xl/theme/theme1.xml"_qs, u"xl/styles.xml"_qs,
+                              u"docProps/core.xml"_qs, u"docProps/app.xml"_qs}));
+        // The header row, the person, an empty row and the export date.
+        QVERIFY2(sheet.contains("<dimension ref=\"A1:L4\"/>"), sheet.left(300).constData());
+        QVERIFY(sheet.contains("state=\"frozen\""));
+        QVERIFY(sheet.endsWith("</sheetData><pageMargins left=\"0.3\" right=\"0.3\" top=\"0.3\" "
+                               "bottom=\"0.3\" header=\"0.3\" footer=\"0.3\"/><headerFooter>"
+                               "<oddFooter>&amp;P</oddFooter></headerFooter></worksheet>"));
+    }
+
+    // A failure half-way, with rows already deflated, leaves the earlier file as it was and
+    // nothing else in its folder.
+    void failureHalfWayKeepsEarlierFile() {
+        class Failing : public MemorySource {
+        public:
+            void ReadRecord(TmxValues& values) override {
+                if (++read == 30000)
+                    throw std::runtime_error("the disk went away");
+                values = {QStringLiteral("PERSOANA %1").arg(read)};
+            }
+            int CountRecords() override { return 50000; }
+            bool EndOfData(int visited) const override { return visited >= 50000; }
+            int read = 0;
+        } source;
+        source.columns = {{u"Nume"_qs}};
+        QTemporaryDir folder;
+        const QString target = folder.filePath(u"lista.xlsx"_qs);
+        {
+            QFile earlier(target);
+            QVERIFY(earlier.open(QIODevice::WriteOnly));
+            earlier.write("earlier");
+        }
+        TmxCustomExport exporter;
+        applyRegisterSettings(exporter);
+        exporter.setSource(&source);
+        exporter.Writer = makeRegisterWorkbook;
+        exporter.ExportStyle = xsFile;
+        exporter.FileName = target;
+        exporter.OnGetExtension = [](QString& extension) {
+            extension = u"xlsx"_qs;
+        };
+        try {
+            exporter.RunExport();
+            QFAIL("the failure was not reported");
+        } catch (const ExportError& error) {
+            QVERIFY2(error.message().contains(u"the disk went away"_qs),
+                     qPrintable(error.message()));
+        }
+        QCOMPARE(source.read, 30000);
+        QFile earlier(target);
+        QVERIFY(earlier.open(QIODevice::ReadOnly));
+        QCOMPARE(earlier.readAll(), QByteArray("earlier"));
+        QCOMPARE(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden),
+                 QStringList{u"lista.xlsx"_qs});
     }
 
     // A list longer than a sheet is refused before anything is written, and an earlier file
