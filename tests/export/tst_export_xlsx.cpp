@@ -232,21 +232,38 @@ private slots:
                                "<oddFooter>&amp;P</oddFooter></headerFooter></worksheet>"));
     }
 
-    // A failure half-way, with rows already deflated, leaves the earlier file as it was and
-    // nothing else in its folder.
-    void failureHalfWayKeepsEarlierFile() {
-        class Failing : public MemorySource {
+    // A list longer than a sheet is refused before anything is written; a failure half-way,
+    // with rows already deflated, is reported. Either way an earlier file of that name stays
+    // as it was, and nothing else is left in its folder.
+    void failureKeepsEarlierFile_data() {
+        QTest::addColumn<int>("count");
+        QTest::addColumn<int>("failAt");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("list longer than a sheet")
+            << int(XlsxWriter::maximumRows) - 2 << -1 << u"1048576"_qs;
+        QTest::newRow("failure half-way") << 50000 << 30000 << u"the disk went away"_qs;
+    }
+
+    void failureKeepsEarlierFile() {
+        QFETCH(int, count);
+        QFETCH(int, failAt);
+        QFETCH(QString, message);
+        class Source : public MemorySource {
         public:
+            int CountRecords() override { return count; }
+            bool EndOfData(int visited) const override { return visited >= count; }
             void ReadRecord(TmxValues& values) override {
-                if (++read == 30000)
+                if (++read == failAt)
                     throw std::runtime_error("the disk went away");
                 values = {QStringLiteral("PERSOANA %1").arg(read)};
             }
-            int CountRecords() override { return 50000; }
-            bool EndOfData(int visited) const override { return visited >= 50000; }
+            int count = 0;
+            int failAt = -1;
             int read = 0;
         } source;
         source.columns = {{u"Nume"_qs}};
+        source.count = count;
+        source.failAt = failAt;
         QTemporaryDir folder;
         const QString target = folder.filePath(u"lista.xlsx"_qs);
         {
@@ -267,47 +284,9 @@ private slots:
             exporter.RunExport();
             QFAIL("the failure was not reported");
         } catch (const ExportError& error) {
-            QVERIFY2(error.message().contains(u"the disk went away"_qs),
-                     qPrintable(error.message()));
+            QVERIFY2(error.message().contains(message), qPrintable(error.message()));
         }
-        QCOMPARE(source.read, 30000);
-        QFile earlier(target);
-        QVERIFY(earlier.open(QIODevice::ReadOnly));
-        QCOMPARE(earlier.readAll(), QByteArray("earlier"));
-        QCOMPARE(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden),
-                 QStringList{u"lista.xlsx"_qs});
-    }
-
-    // A list longer than a sheet is refused before anything is written, and an earlier file
-    // of that name stays as it was.
-    void listLongerThanASheet() {
-        class Endless : public MemorySource {
-        public:
-            int CountRecords() override { return int(XlsxWriter::maximumRows) - 2; }
-        } source;
-        source.columns = {{u"Nume"_qs}};
-        QTemporaryDir folder;
-        const QString target = folder.filePath(u"lista.xlsx"_qs);
-        {
-            QFile earlier(target);
-            QVERIFY(earlier.open(QIODevice::WriteOnly));
-            earlier.write("earlier");
-        }
-        TmxCustomExport exporter;
-        applyRegisterSettings(exporter);
-        exporter.setSource(&source);
-        exporter.Writer = makeRegisterWorkbook;
-        exporter.ExportStyle = xsFile;
-        exporter.FileName = target;
-        exporter.OnGetExtension = [](QString& extension) {
-            extension = u"xlsx"_qs;
-        };
-        try {
-            exporter.RunExport();
-            QFAIL("the list was not refused");
-        } catch (const ExportError& error) {
-            QVERIFY2(error.message().contains(u"1048576"_qs), qPrintable(error.message()));
-        }
+        QCOMPARE(source.read, std::max(failAt, 0));
         QFile earlier(target);
         QVERIFY(earlier.open(QIODevice::ReadOnly));
         QCOMPARE(earlier.readAll(), QByteArray("earlier"));
