@@ -82,9 +82,9 @@ private:
     lxw_workbook* workbook_ = nullptr;
     lxw_worksheet* sheet_ = nullptr;
     std::map<std::pair<int, int>, lxw_format*> formats_; // by kind and alignment
-    // Each source column's field kind and cell formats, worked out once for every row.
-    // The style indices are those the library gives the formats in its styles part.
-    // Each as the cell's attribute, ` s="N"`, empty for the default style 0.
+    // Each source column's field kind, caption format and cell styles, worked out once for
+    // every row. A style is the cell's attribute ` s="N"`, N the index the library gives the
+    // format in its styles part; empty for the default style 0.
     struct ColumnStyle {
         RowSource::FieldKind kind = RowSource::FieldKind::Text;
         lxw_format* caption = nullptr;
