@@ -2,6 +2,7 @@
 
 #include "platform/DateFormat.h"
 #include "store/FieldCodec.h"
+#include "store/Parallel.h"
 #include "store/Query.h"
 #include "store/SelectScan.h"
 
@@ -229,7 +230,7 @@ bool printRows(const norvix::store::scan::Rows& rows, QTextStream& out) {
         }
     };
     constexpr size_t stretch = 8192; // rows a thread formats at a time
-    const size_t threads = std::max(1u, std::min(8u, std::thread::hardware_concurrency()));
+    const size_t threads = std::min<size_t>(8, norvix::store::parallel::usableCores());
     std::vector<std::string> pieces(threads);
     const size_t total = rows.order.size();
     for (size_t first = 0; first < total && written; first += stretch * threads) {

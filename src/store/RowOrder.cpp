@@ -2,6 +2,7 @@
 
 #include "Collation.h"
 #include "FieldCodec.h"
+#include "Parallel.h"
 #include "Predicate.h"
 #include "platform/CodePage.h"
 
@@ -57,32 +58,12 @@ Distinct findDistinctBytes(const char* records, int recordLength, std::int32_t r
     return d;
 }
 
-// Runs `work(begin, end)` over [0, n) on a few threads when n is large enough to gain by it.
-template <typename Work> void inParallel(size_t n, size_t grain, const Work& work) {
-    const size_t hardware = std::max(1u, std::thread::hardware_concurrency());
-    const size_t parts = std::min<size_t>({hardware, 8, std::max<size_t>(1, n / grain)});
-    if (parts <= 1) {
-        work(size_t(0), n);
-        return;
-    }
-    std::vector<std::thread> threads;
-    threads.reserve(parts - 1);
-    const size_t step = (n + parts - 1) / parts;
-    for (size_t p = 1; p < parts; ++p) {
-        const size_t begin = std::min(n, p * step);
-        const size_t end = std::min(n, begin + step);
-        threads.emplace_back([&work, begin, end] { work(begin, end); });
-    }
-    work(0, std::min(n, step));
-    for (std::thread& t : threads)
-        t.join();
-}
+using parallel::inParallel;
 
 // Sorts with `less` in chunks on several threads, then merges the chunks.
 template <typename Less> void parallelSort(std::vector<std::int32_t>& items, const Less& less) {
     const size_t n = items.size();
-    const size_t hardware = std::max(1u, std::thread::hardware_concurrency());
-    size_t parts = std::min<size_t>({hardware, 8, std::max<size_t>(1, n / 20000)});
+    size_t parts = std::min<size_t>({parallel::usableCores(), 8, std::max<size_t>(1, n / 20000)});
     if (parts <= 1) {
         std::sort(items.begin(), items.end(), less);
         return;

@@ -1,5 +1,6 @@
 #include "SelectScan.h"
 
+#include "Parallel.h"
 #include "Predicate.h"
 #include "RowOrder.h"
 #include "StoreError.h"
@@ -89,8 +90,7 @@ void forEachPassing(const Pass& pass, size_t parts,
 }
 
 size_t partsFor(std::uint32_t records) {
-    const size_t hardware = std::max(1u, std::thread::hardware_concurrency());
-    return std::clamp<size_t>(records / 16384, 1, std::min<size_t>(hardware, 8));
+    return std::clamp<size_t>(records / 16384, 1, std::min<size_t>(parallel::usableCores(), 8));
 }
 
 } // namespace
