@@ -118,16 +118,42 @@ std::uint64_t bigEndianPrefix(const QByteArray& bytes, int count, char fill) {
     return key;
 }
 
-// The term decided once for each distinct value, then spread to the rows.
-void evaluateOnDictionary(const PredicateTerm& term, const FieldColumn& column, const char* records,
-                          int recordLength, qsizetype rows, std::vector<std::uint8_t>& match) {
-    std::vector<std::uint8_t> passes(column.firstRow.size());
-    for (size_t id = 0; id < passes.size(); ++id)
-        passes[id] = termMatches(term, records + qsizetype(column.firstRow[id]) * recordLength);
-    const std::uint32_t* ids = column.idOfRow.data();
-    std::uint8_t* m = match.data();
-    for (qsizetype i = 0; i < rows; ++i)
-        m[i] &= passes[ids[i]];
+// Decides a term of = or <> that a key decides only in part. `keyMayMatch` rules out, on its
+// key alone, a value that cannot equal the term, over all rows at once; only the few rows left
+// are confirmed on their bytes, and where the column keeps its distinct values, each value is
+// confirmed once, on the first row that holds it.
+template <typename KeyTest>
+void confirmOnBytes(const PredicateTerm& term, const FieldColumn& column, const char* records,
+                    int recordLength, qsizetype rows, std::vector<std::uint8_t>& match,
+                    const KeyTest& keyMayMatch) {
+    PredicateTerm equalTerm = term;
+    equalTerm.op = sql::Op::Equal;
+    enum : std::uint8_t { Unknown, Same, Differs };
+    std::vector<std::uint8_t> decided(column.firstRow.size(), Unknown);
+    const auto same = [&](qsizetype row) {
+        if (decided.empty())
+            return termMatches(equalTerm, records + row * recordLength);
+        std::uint8_t& d = decided[column.idOfRow[size_t(row)]];
+        if (d == Unknown)
+            d = termMatches(equalTerm,
+                            records + qsizetype(column.firstRow[column.idOfRow[size_t(row)]]) *
+                                          recordLength)
+                    ? Same
+                    : Differs;
+        return d == Same;
+    };
+    const std::uint64_t* keys = column.keys.data();
+    if (term.op == sql::Op::Equal) {
+        narrow(match, keys, rows, keyMayMatch);
+        forEachMatch(match.data(), rows, [&](qsizetype row) { match[size_t(row)] = same(row); });
+        return;
+    }
+    std::vector<std::uint8_t> candidates = match;
+    narrow(candidates, keys, rows, keyMayMatch);
+    forEachMatch(candidates.data(), rows, [&](qsizetype row) {
+        if (same(row))
+            match[size_t(row)] = 0;
+    });
 }
 
 // Decides the term on the column's keys; false when the term is of a kind the keys cannot
@@ -167,9 +193,6 @@ bool evaluateOnColumn(const PredicateTerm& term, const FieldColumn& column, cons
         return true;
     }
     const std::uint64_t* keys = column.keys.data();
-    auto recordOf = [&](qsizetype i) {
-        return records + i * recordLength;
-    };
     switch (term.kind) {
     case PredicateTerm::Kind::TextPrefix: {
         const int size = int(term.bytes.size());
@@ -178,25 +201,13 @@ bool evaluateOnColumn(const PredicateTerm& term, const FieldColumn& column, cons
         const std::uint64_t mask = known == 0 ? 0 : ~std::uint64_t(0) << (8 * (8 - known));
         const std::uint64_t want = bigEndianPrefix(term.bytes, known, '\0') & mask;
         const bool confirm = size > 8 || term.bytes.endsWith(' ');
-        if (confirm && !column.firstRow.empty()) {
-            evaluateOnDictionary(term, column, records, recordLength, rows, match);
-            return true;
-        }
         if (!confirm) {
             narrow(match, keys, rows,
                    [=](std::uint64_t key) { return ((key & mask) == want) == equal; });
             return true;
         }
-        PredicateTerm prefix = term;
-        prefix.op = sql::Op::Equal;
-        for (qsizetype i = 0; i < rows; ++i) {
-            if (!match[size_t(i)])
-                continue;
-            bool ok = (keys[i] & mask) == want;
-            if (ok)
-                ok = termMatches(prefix, recordOf(i));
-            match[size_t(i)] = ok == equal;
-        }
+        confirmOnBytes(term, column, records, recordLength, rows, match,
+                       [=](std::uint64_t key) { return (key & mask) == want; });
         return true;
     }
     case PredicateTerm::Kind::Text: {
@@ -211,20 +222,8 @@ bool evaluateOnColumn(const PredicateTerm& term, const FieldColumn& column, cons
             narrow(match, keys, rows, [=](std::uint64_t key) { return (key == want) == equal; });
             return true;
         }
-        if (!column.firstRow.empty()) {
-            evaluateOnDictionary(term, column, records, recordLength, rows, match);
-            return true;
-        }
-        PredicateTerm same = term;
-        same.op = sql::Op::Equal;
-        for (qsizetype i = 0; i < rows; ++i) {
-            if (!match[size_t(i)])
-                continue;
-            bool ok = keys[i] == want;
-            if (ok)
-                ok = termMatches(same, recordOf(i));
-            match[size_t(i)] = ok == equal;
-        }
+        confirmOnBytes(term, column, records, recordLength, rows, match,
+                       [=](std::uint64_t key) { return key == want; });
         return true;
     }
     case PredicateTerm::Kind::Date: {

@@ -78,6 +78,25 @@ inline std::uint64_t columnKey(const char* field, int length) {
     return key;
 }
 
+// Calls `visit(row)` for each row whose byte in `match` is set, in row order, passing over
+// eight clear rows at a time: after a narrow filter most are clear.
+template <typename Visit>
+void forEachMatch(const std::uint8_t* match, qsizetype rows, const Visit& visit) {
+    qsizetype row = 0;
+    for (; row + 8 <= rows; row += 8) {
+        std::uint64_t eight;
+        std::memcpy(&eight, match + row, 8);
+        if (eight == 0)
+            continue;
+        for (qsizetype i = row; i < row + 8; ++i)
+            if (match[i])
+                visit(i);
+    }
+    for (; row < rows; ++row)
+        if (match[row])
+            visit(row);
+}
+
 // Whether deciding the term on the column would read its bytes beyond its keys.
 bool readsRecords(const PredicateTerm& term, const FieldColumn& column);
 

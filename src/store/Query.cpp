@@ -2,6 +2,7 @@
 
 #include "DbfFile.h"
 #include "FieldCodec.h"
+#include "Parallel.h"
 #include "Predicate.h"
 #include "RecordBuffer.h"
 #include "RowOrder.h"
@@ -11,6 +12,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstring>
 #include <limits>
 #include <optional>
@@ -75,24 +77,30 @@ FieldColumn emptyColumn(const FieldDescriptor& f, std::uint32_t rows) {
     return column;
 }
 
-// The keys, or the values of a number, made when a filter or a locate first needs them: a
-// column held only for its order or to be shown needs none.
+// The keys, or the values of a number, made when a filter or a locate first needs them, and for
+// the column of the order as the rows open; a column held only to be shown needs none. Made on
+// a few threads: a column may have millions of rows.
 void makeKeys(FieldColumn& column, std::int32_t rows) {
     if (!column.keys.empty() || !column.numbers.empty() || rows == 0)
         return;
-    const char* field = column.bytes.data();
+    const char* bytes = column.bytes.data();
+    const size_t length = size_t(column.length);
     if (column.numeric) {
         column.numbers.resize(size_t(rows));
-        for (std::int32_t row = 0; row < rows; ++row, field += column.length) {
-            double value = 0;
-            column.numbers[size_t(row)] = parseNumber(field, column.length, value)
-                                              ? value
-                                              : std::numeric_limits<double>::quiet_NaN();
-        }
+        parallel::inParallel(size_t(rows), 65536, [&](size_t begin, size_t end) {
+            for (size_t row = begin; row < end; ++row) {
+                double value = 0;
+                column.numbers[row] = parseNumber(bytes + row * length, column.length, value)
+                                          ? value
+                                          : std::numeric_limits<double>::quiet_NaN();
+            }
+        });
     } else {
         column.keys.resize(size_t(rows));
-        for (std::int32_t row = 0; row < rows; ++row, field += column.length)
-            column.keys[size_t(row)] = columnKey(field, column.length);
+        parallel::inParallel(size_t(rows), 65536, [&](size_t begin, size_t end) {
+            for (size_t row = begin; row < end; ++row)
+                column.keys[row] = columnKey(bytes + row * length, column.length);
+        });
     }
 }
 
@@ -119,8 +127,9 @@ struct Query::State {
     int recordLength = 0;                // of the file's records
     std::vector<std::uint32_t> recordOf; // each row's record number, in file order
     std::int32_t rows = 0;
-    std::vector<std::int32_t> order; // row indexes in the statement's order
-    FieldColumns columns;            // the fields held in memory
+    std::vector<std::int32_t> order;    // row indexes in the statement's order
+    std::vector<std::uint32_t> placeOf; // by row index: its place in `order`, or notPlaced
+    FieldColumns columns;               // the fields held in memory
     QStringList heldBefore; // fields held for the filter or a locate, held again at reopening
     bool holdEveryField = false;
     RecordBuffer records; // with holdEveryField: the rows' records, one after the other
@@ -130,8 +139,9 @@ struct Query::State {
     QList<FilterTerm> filterTerms;
     bool filtered = false;
     Predicate predicate;
-    bool predicateReady = false;     // compiled against the open rows' fields
-    std::vector<std::uint8_t> match; // by row index, reused between filters
+    bool predicateReady = false;              // compiled against the open rows' fields
+    std::vector<std::uint8_t> match;          // by row index, reused between filters
+    std::vector<std::uint64_t> passingPlaces; // a bit for each place of `order`, reused
     std::vector<std::int32_t> visible;
     bool showAll = true; // no filter in force: the presented rows are `order`
 
@@ -162,11 +172,13 @@ struct Query::State {
         std::vector<std::uint32_t>().swap(recordOf);
         rows = 0;
         std::vector<std::int32_t>().swap(order);
+        std::vector<std::uint32_t>().swap(placeOf);
         FieldColumns().swap(columns);
         records = RecordBuffer();
         cache.reset(0);
         std::vector<std::int32_t>().swap(visible);
         std::vector<std::uint8_t>().swap(match);
+        std::vector<std::uint64_t>().swap(passingPlaces);
         predicate = Predicate();
         predicateReady = false;
         showAll = true;
@@ -274,24 +286,44 @@ struct Query::State {
         }
     }
 
-    // The presented rows: the predicate runs over the columns in storage order, then the sort
-    // order is walked once.
+    static constexpr std::uint32_t notPlaced = std::numeric_limits<std::uint32_t>::max();
+
+    // Made once the order is known; a row of no place (not one of a DISTINCT's) is never shown.
+    void placeRows() {
+        placeOf.assign(size_t(rows), notPlaced);
+        for (size_t place = 0; place < order.size(); ++place)
+            placeOf[size_t(order[place])] = std::uint32_t(place);
+    }
+
+    // The rows that `match` lets through, in the order: each is marked at its place, and the
+    // marks are read off in place order, so that a narrow filter touches only its own rows of
+    // the order instead of walking all of it.
+    void showPassingRows() {
+        passingPlaces.assign((order.size() + 63) / 64, 0);
+        std::uint64_t* places = passingPlaces.data();
+        forEachMatch(match.data(), rows, [&](qsizetype row) {
+            if (const std::uint32_t place = placeOf[size_t(row)]; place != notPlaced)
+                places[place >> 6] |= std::uint64_t(1) << (place & 63);
+        });
+        size_t passing = 0;
+        for (const std::uint64_t word : passingPlaces)
+            passing += size_t(std::popcount(word));
+        visible.resize(passing);
+        size_t k = 0;
+        for (size_t w = 0; w < passingPlaces.size(); ++w)
+            for (std::uint64_t word = places[w]; word != 0; word &= word - 1)
+                visible[k++] = order[w * 64 + size_t(std::countr_zero(word))];
+    }
+
+    // The presented rows: the predicate runs over the columns in storage order, then the rows
+    // that pass are put in the order.
     void applyFilter() {
         showAll = !filtered || predicate.isEmpty();
         if (!showAll) {
             holdFieldsOf(predicate);
             prepareDictionaries();
             predicate.evaluate(rows, match, columns);
-            size_t passing = 0;
-            for (std::int32_t row : order)
-                passing += match[size_t(row)];
-            visible.resize(passing + 1);
-            size_t k = 0;
-            for (std::int32_t row : order) {
-                visible[k] = row;
-                k += match[size_t(row)];
-            }
-            visible.resize(passing);
+            showPassingRows();
         } else {
             std::vector<std::int32_t>().swap(visible);
         }
@@ -409,11 +441,15 @@ void Query::open() {
                                         &distinct);
             if (by.length > 8)
                 s.keepDictionary(column, std::move(distinct));
+            // A listing is narrowed most by the column it is ordered by (the register's name
+            // box): its keys are made now rather than at the first keystroke.
+            makeKeys(column, s.rows);
         } else {
             s.order.resize(size_t(s.rows));
             for (std::int32_t i = 0; i < s.rows; ++i)
                 s.order[size_t(i)] = i;
         }
+        s.placeRows();
         try {
             s.predicate = compileFilter(s.filterTerms, s.fields, s.table);
             s.predicateReady = true;

@@ -447,6 +447,21 @@ void TestQuery::largeOrders() {
                              q.displayText(p, fileOrder).toInt(),
                          qPrintable(QStringLiteral("%1 tie at %2").arg(order).arg(p)));
         }
+
+        // Filtered, the rows that pass keep their places in the order, over many thousands.
+        const QStringList all = PersonTableFixture::column(q, "OBS");
+        const QStringList names = PersonTableFixture::column(q, "NUMEP");
+        for (const char* prefix : {"POP", "ŞTEA", "Z"}) {
+            QStringList expected;
+            for (qsizetype row = 0; row < all.size(); ++row)
+                if (names[row].startsWith(QString::fromUtf8(prefix)))
+                    expected << all[row];
+            q.setFilterText(QStringLiteral("(NUMEP='%1*')").arg(QString::fromUtf8(prefix)));
+            q.setFiltered(true);
+            QVERIFY(!expected.isEmpty());
+            QVERIFY2(PersonTableFixture::column(q, "OBS") == expected,
+                     qPrintable(QStringLiteral("%1, %2").arg(order, QString::fromUtf8(prefix))));
+        }
     }
 }
 
@@ -461,6 +476,14 @@ void TestQuery::distinctValues() {
     QCOMPARE(q.fieldNames(), QStringList{"LOCALIT"});
     QCOMPARE(PersonTableFixture::column(q, "LOCALIT"),
              QStringList({"", "ARAD", "ĂLMAJ", "BRAŞOV", "ŞTEI", "TÂRGU"}));
+    // Filtered, each value still shows once, however many rows hold it.
+    table_->add({62, "ALTA", "ARAD", "B", QDate(2001, 1, 1), {}, {}});
+    q.close();
+    q.open();
+    q.setFilterText("(LOCALIT='A*')");
+    q.setFiltered(true);
+    QCOMPARE(PersonTableFixture::column(q, "LOCALIT"), QStringList{"ARAD"});
+    q.setFiltered(false);
 
     // With a condition, and over dates.
     q.close();
