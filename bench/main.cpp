@@ -586,6 +586,8 @@ QList<Row> registerWindow(Context& context) {
     whenRegisterShown([&] {
         rows.append({QStringLiteral("register_open_vs_engine"), elapsedMs(opening), engineMs});
         Evidente->show();
+        // The clerk types into a window already painted: its first showing is no keystroke's.
+        QApplication::processEvents();
         const QString name = RegisterGenerator::commonName();
         for (qsizetype letters = 1; letters <= name.size(); ++letters) {
             const double ms = timed([&] {
