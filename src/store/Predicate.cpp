@@ -1,5 +1,6 @@
 #include "Predicate.h"
 
+#include "Parallel.h"
 #include "Query.h"
 #include "StoreError.h"
 #include "platform/CodePage.h"
@@ -103,12 +104,28 @@ QString opText(sql::Op op) {
     return {};
 }
 
+// match[i] &= test(keys[i]) for every row: on a few threads, and eight rows to a word of
+// `match`, since the keystroke filter runs it over every row of the table.
 template <typename Test>
 void narrow(std::vector<std::uint8_t>& match, const std::uint64_t* keys, qsizetype rows,
             const Test& test) {
     std::uint8_t* m = match.data();
-    for (qsizetype i = 0; i < rows; ++i)
-        m[i] &= std::uint8_t(test(keys[i]));
+    parallel::inParallel(size_t(rows), 32768, [&](size_t begin, size_t end) {
+        size_t i = begin;
+        for (; i + 8 <= end; i += 8) {
+            std::uint64_t passes = 0;
+            for (size_t j = 0; j < 8; ++j) {
+                const size_t byte = std::endian::native == std::endian::little ? j : 7 - j;
+                passes |= std::uint64_t(test(keys[i + j])) << (8 * byte);
+            }
+            std::uint64_t word;
+            std::memcpy(&word, m + i, 8);
+            word &= passes;
+            std::memcpy(m + i, &word, 8);
+        }
+        for (; i < end; ++i)
+            m[i] &= std::uint8_t(test(keys[i]));
+    });
 }
 
 std::uint64_t bigEndianPrefix(const QByteArray& bytes, int count, char fill) {

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <bit>
 #include <cstring>
 #include <limits>
@@ -300,11 +301,16 @@ struct Query::State {
     // the order instead of walking all of it.
     void showPassingRows() {
         passingPlaces.assign((order.size() + 63) / 64, 0);
-        std::uint64_t* places = passingPlaces.data();
-        forEachMatch(match.data(), rows, [&](qsizetype row) {
-            if (const std::uint32_t place = placeOf[size_t(row)]; place != notPlaced)
-                places[place >> 6] |= std::uint64_t(1) << (place & 63);
+        // On a few threads, which may mark places in the same word.
+        parallel::inParallel(size_t(rows), 32768, [&](size_t begin, size_t end) {
+            forEachMatch(match.data() + begin, qsizetype(end - begin), [&](qsizetype i) {
+                const std::uint32_t place = placeOf[begin + size_t(i)];
+                if (place != notPlaced)
+                    std::atomic_ref<std::uint64_t>(passingPlaces[place >> 6])
+                        .fetch_or(std::uint64_t(1) << (place & 63), std::memory_order_relaxed);
+            });
         });
+        const std::uint64_t* places = passingPlaces.data();
         size_t passing = 0;
         for (const std::uint64_t word : passingPlaces)
             passing += size_t(std::popcount(word));
