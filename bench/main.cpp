@@ -590,9 +590,11 @@ QList<Row> registerWindow(Context& context) {
         QApplication::processEvents();
         const QString name = RegisterGenerator::commonName();
         for (qsizetype letters = 1; letters <= name.size(); ++letters) {
+            // The letter's handler lets the window repaint itself; whatever it leaves pending
+            // is painted before the time is taken, as the event loop would paint it.
             const double ms = timed([&] {
                 pressKey(Evidente->Nume, name[letters - 1]);
-                Evidente->SMDBGrid3->viewport()->repaint();
+                QApplication::processEvents();
             });
             rows.append({QStringLiteral("register_keystroke[%1]").arg(name.left(letters)), ms,
                          notMeasured});
