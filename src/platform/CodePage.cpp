@@ -102,7 +102,11 @@ qsizetype firstUnencodable(QStringView text) {
 
 QByteArray encode(QStringView text) {
     QByteArray bytes(text.size(), Qt::Uninitialized);
-    char* out = bytes.data();
+    encodeInto(text, bytes.data());
+    return bytes;
+}
+
+void encodeInto(QStringView text, char* out) {
     const QChar* in = text.data();
     for (qsizetype i = 0; i < text.size(); ++i) {
         // ASCII, nearly all of what the exports write, stands for itself.
@@ -114,7 +118,6 @@ QByteArray encode(QStringView text) {
         const char byte = encodeChar(in[i]);
         out[i] = byte != 0 ? byte : '?';
     }
-    return bytes;
 }
 
 } // namespace norvix::codepage

@@ -30,4 +30,7 @@ qsizetype firstUnencodable(QStringView text);
 // lose a character check firstUnencodable() first.
 QByteArray encode(QStringView text);
 
+// encode() into `out`, which has room for text.size() bytes: one byte for each character.
+void encodeInto(QStringView text, char* out);
+
 } // namespace norvix::codepage

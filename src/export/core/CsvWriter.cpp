@@ -15,6 +15,10 @@ QString CsvWriter::cell(const ExportCell& cell) {
     return QuoteText(cell.text, false);
 }
 
+void CsvWriter::appendCell(QString& row, const ExportCell& cell) {
+    AppendQuoteText(row, cell.text, false);
+}
+
 QString CsvWriter::cellSeparator() const {
     return QStringLiteral(",");
 }

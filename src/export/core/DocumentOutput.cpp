@@ -5,19 +5,19 @@
 
 #include <QDir>
 
+#include <algorithm>
+#include <cstring>
+
 namespace norvix::exporting {
 
 DocumentOutput::DocumentOutput(const QString& fileName)
     : fileName_(fileName) {
-    if (inMemory()) {
-        buffer_.open(QIODevice::WriteOnly);
-        device_ = &buffer_;
+    if (inMemory())
         return;
-    }
     file_ = std::make_unique<QSaveFile>(fileName_);
     if (!file_->open(QIODevice::WriteOnly))
         fail(file_->errorString());
-    device_ = file_.get();
+    pending_.reserve(pieceSize + pieceSize / 4);
 }
 
 DocumentOutput::~DocumentOutput() {
@@ -25,10 +25,27 @@ DocumentOutput::~DocumentOutput() {
         file_->cancelWriting();
 }
 
+char* DocumentOutput::extend(qsizetype size) {
+    const qsizetype held = pending_.size();
+    if (held + size > pending_.capacity())
+        pending_.reserve(std::max(2 * pending_.capacity(), held + size));
+    pending_.resize(held + size);
+    return pending_.data() + held;
+}
+
 void DocumentOutput::writeLine(QStringView line) {
-    QByteArray bytes = codepage::encode(line);
-    bytes.append("\r\n", 2);
-    write(bytes);
+    char* out = extend(line.size() + 2);
+    codepage::encodeInto(line, out);
+    out[line.size()] = '\r';
+    out[line.size() + 1] = '\n';
+    if (file_ && pending_.size() >= pieceSize)
+        flushPiece();
+}
+
+void DocumentOutput::writeText(QStringView text) {
+    codepage::encodeInto(text, extend(text.size()));
+    if (file_ && pending_.size() >= pieceSize)
+        flushPiece();
 }
 
 void DocumentOutput::write(const QByteArray& bytes) {
@@ -36,28 +53,46 @@ void DocumentOutput::write(const QByteArray& bytes) {
 }
 
 void DocumentOutput::write(const char* data, qsizetype size) {
-    if (device_->write(data, size) != size)
-        fail(device_->errorString());
+    if (size <= 0)
+        return;
+    std::memcpy(extend(size), data, size_t(size));
+    if (file_ && pending_.size() >= pieceSize)
+        flushPiece();
+}
+
+void DocumentOutput::flushPiece() {
+    if (file_->write(pending_.constData(), pending_.size()) != pending_.size())
+        fail(file_->errorString());
+    pending_.resize(0); // the memory stays for the next piece
 }
 
 void DocumentOutput::overwrite(qint64 position, const char* data, qsizetype size) {
-    const qint64 end = device_->pos();
+    // Into the file itself, which then holds everything written so far.
+    if (file_ && !pending_.isEmpty())
+        flushPiece();
+    const qint64 end = file_ ? file_->pos() : pending_.size();
     if (position < 0 || position + size > end)
         fail(QStringLiteral("scriere in afara documentului"));
-    if (!device_->seek(position) || device_->write(data, size) != size || !device_->seek(end))
-        fail(device_->errorString());
+    if (!file_) {
+        std::memcpy(pending_.data() + position, data, size_t(size));
+        return;
+    }
+    if (!file_->seek(position) || file_->write(data, size) != size || !file_->seek(end))
+        fail(file_->errorString());
 }
 
 void DocumentOutput::commit() {
     if (!file_)
         return;
+    if (!pending_.isEmpty())
+        flushPiece();
     if (!file_->commit())
         fail(file_->errorString());
     file_.reset();
 }
 
 QByteArray DocumentOutput::bytes() const {
-    return buffer_.data();
+    return inMemory() ? pending_ : QByteArray();
 }
 
 void DocumentOutput::fail(const QString& what) const {

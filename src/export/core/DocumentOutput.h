@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QBuffer>
 #include <QByteArray>
 #include <QSaveFile>
 #include <QString>
@@ -13,7 +12,8 @@ namespace norvix::exporting {
 // Where a document's bytes go. A file is written under a temporary name beside it and takes
 // the file's name only in commit(), once complete: a failure leaves no partial file and an
 // earlier file of that name as it was. Without a file name the bytes are kept in memory
-// (the clipboard's text).
+// (the clipboard's text). The bytes reach the file in large pieces, so that a document of many
+// short lines costs few writes.
 class DocumentOutput {
 public:
     explicit DocumentOutput(const QString& fileName);
@@ -27,6 +27,8 @@ public:
 
     // The line in the code page of the exports, followed by CR LF.
     void writeLine(QStringView line);
+    // The text in the same code page, as it stands.
+    void writeText(QStringView text);
     void write(const QByteArray& bytes);
     void write(const char* data, qsizetype size);
     // Puts `size` bytes again at `position`, inside what is already written (a header whose
@@ -40,12 +42,17 @@ public:
     QByteArray bytes() const;
 
 private:
+    // The size from which the bytes held go to the file.
+    static constexpr qsizetype pieceSize = 256 * 1024;
+
+    // Room for `size` more bytes at the end of what is held; gives where they go.
+    char* extend(qsizetype size);
+    void flushPiece();
     [[noreturn]] void fail(const QString& what) const;
 
     QString fileName_;
     std::unique_ptr<QSaveFile> file_;
-    QBuffer buffer_;
-    QIODevice* device_ = nullptr;
+    QByteArray pending_; // not yet in the file; the whole document when it is kept in memory
 };
 
 } // namespace norvix::exporting

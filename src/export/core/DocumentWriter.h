@@ -57,6 +57,9 @@ public:
 
     // The format's cell rule; the text between two parts of a row (row-number cell, cells).
     virtual QString cell(const ExportCell& cell) = 0;
+    // The cell rule's text appended to the row being built. A writer that can write its cell
+    // straight into the row overrides this, so that no text is made for each cell on its own.
+    virtual void appendCell(QString& row, const ExportCell& cell) { row += this->cell(cell); }
     virtual QString cellSeparator() const { return {}; }
     // The row-number cell of a data row: `number` formatted, `width` the length of the widest.
     virtual QString rowNumberCell(const QString& number, int width);

@@ -44,8 +44,19 @@ bool readsAsDecimal(QStringView text, double& value) {
     }
     if (i != text.size())
         return false;
+    // A whole number of up to 15 digits, such as a personal numeric code, is exactly the double
+    // of its integer value, which the general reading would give after a longer way round.
+    const QStringView number = text.mid(start);
+    const bool sign = number.front() == QLatin1Char('+') || number.front() == QLatin1Char('-');
+    if (digits == number.size() - (sign ? 1 : 0) && digits <= 15) {
+        qint64 whole = 0;
+        for (const QChar c : number.mid(sign ? 1 : 0))
+            whole = whole * 10 + (c.unicode() - u'0');
+        value = number.front() == QLatin1Char('-') ? -double(whole) : double(whole);
+        return true;
+    }
     bool ok = false;
-    value = text.mid(start).toString().toDouble(&ok);
+    value = number.toString().toDouble(&ok);
     return ok && std::isfinite(value);
 }
 
@@ -191,10 +202,17 @@ QString ExcelWriter::cell(const ExportCell& cell) {
     }
     excel_.SetActiveFont(cell.header ? 1 : 2);
     setBorders();
+    double number = 0;
+    qint32 integer = 0;
+    // As WriteValue(cellValue(text)) would, without a value made for each cell.
     if (exporter.EXCEL.Options.testFlag(reCellsAsText))
-        excel_.WriteValue(cell.text);
+        excel_.WriteLabel(cell.text);
+    else if (readsAsDecimal(cell.text, number))
+        excel_.WriteNumber(number);
+    else if (readsAsInteger(cell.text, integer))
+        excel_.WriteInteger(integer);
     else
-        excel_.WriteValue(cellValue(cell.text));
+        excel_.WriteLabel(cell.text);
     excel_.Alignment = eaGeneral;
     return {};
 }
@@ -251,7 +269,8 @@ void ExcelWriter::finishDocument() {
 }
 
 void ExcelWriter::flush() {
-    output.write(excel_.TakeBuffer());
+    output.write(excel_.Buffer());
+    excel_.EmptyBuffer();
 }
 
 } // namespace norvix::exporting

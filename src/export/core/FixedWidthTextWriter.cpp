@@ -6,13 +6,19 @@
 namespace norvix::exporting {
 
 QString FixedWidthTextWriter::cell(const ExportCell& cell) {
+    QString text;
+    appendCell(text, cell);
+    return text;
+}
+
+void FixedWidthTextWriter::appendCell(QString& row, const ExportCell& cell) {
     if (exporter.Options.testFlag(xoUseAlignments)) {
         if (cell.alignment == 2)
-            return PadLeft(cell.text, cell.width);
+            return AppendPadLeft(row, cell.text, cell.width);
         if (cell.alignment == 3)
-            return PadCenter(cell.text, cell.width);
+            return AppendPadCenter(row, cell.text, cell.width);
     }
-    return PadRight(cell.text, cell.width);
+    AppendPadRight(row, cell.text, cell.width);
 }
 
 QString FixedWidthTextWriter::cellSeparator() const {

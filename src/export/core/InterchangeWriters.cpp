@@ -3,7 +3,6 @@
 #include "DocumentOutput.h"
 #include "TextFunctions.h"
 #include "mxExport.h"
-#include "platform/CodePage.h"
 
 namespace norvix::exporting {
 
@@ -11,7 +10,7 @@ namespace {
 
 // A row's text is its lines, each already ended by CR LF.
 void writeEndedLines(DocumentOutput& output, const QString& text) {
-    output.write(codepage::encode(text));
+    output.writeText(text);
 }
 
 int cellsPerRow(const TmxCustomExport& exporter) {
@@ -22,11 +21,14 @@ int cellsPerRow(const TmxCustomExport& exporter) {
 // ends a field there, while a double quote inside the value stays single.
 void appendSylkQuoted(QString& out, QStringView text) {
     out += QLatin1Char('"');
-    for (const QChar c : text) {
-        out += c;
-        if (c == u';')
-            out += c;
+    qsizetype start = 0;
+    for (qsizetype semicolon = text.indexOf(u';'); semicolon >= 0;
+         semicolon = text.indexOf(u';', start)) {
+        out += text.mid(start, semicolon + 1 - start);
+        out += u';';
+        start = semicolon + 1;
     }
+    out += text.mid(start);
     out += QLatin1Char('"');
 }
 
@@ -53,11 +55,14 @@ QString DifWriter::headerRowNumberCell() {
 
 QString DifWriter::cell(const ExportCell& cell) {
     QString text;
-    text.reserve(cell.text.size() + 10);
-    text += QLatin1String("1,0\r\n");
-    text += QuoteText(cell.text, true);
-    text += QLatin1String("\r\n");
+    appendCell(text, cell);
     return text;
+}
+
+void DifWriter::appendCell(QString& row, const ExportCell& cell) {
+    row += QLatin1String("1,0\r\n");
+    AppendQuoteText(row, cell.text, true);
+    row += QLatin1String("\r\n");
 }
 
 QString DifWriter::rowNumberCell(const QString& number, int /*width*/) {
@@ -92,28 +97,35 @@ void SylkWriter::startDocument() {
         columnStarts_.append(QLatin1String("C;X") + QString::number(column + shift));
 }
 
-QString SylkWriter::cellStart(int x) {
+void SylkWriter::appendRecord(QString& out, int x, QStringView text) {
     if (rowPartFor_ != exporter.SylkRow()) {
         rowPartFor_ = exporter.SylkRow();
         rowPart_ = QLatin1String(";Y") + QString::number(rowPartFor_) + QLatin1String(";K");
     }
-    return (x < 0 ? QStringLiteral("C;X1") : columnStarts_[x]) + rowPart_;
+    if (x < 0)
+        out += QLatin1String("C;X1");
+    else
+        out += columnStarts_[x];
+    out += rowPart_;
+    appendSylkQuoted(out, text);
+    out += QLatin1String("\r\n");
 }
 
 void SylkWriter::writeHeaderLines(const QStringList& /*lines*/) {}
 
 QString SylkWriter::cell(const ExportCell& cell) {
-    QString text = cellStart(cell.column);
-    text.reserve(text.size() + cell.text.size() + 4);
-    appendSylkQuoted(text, cell.text);
-    text += QLatin1String("\r\n");
+    QString text;
+    appendCell(text, cell);
     return text;
 }
 
+void SylkWriter::appendCell(QString& row, const ExportCell& cell) {
+    appendRecord(row, cell.column, cell.text);
+}
+
 QString SylkWriter::rowNumberCell(const QString& number, int /*width*/) {
-    QString text = cellStart(-1);
-    appendSylkQuoted(text, number);
-    text += QLatin1String("\r\n");
+    QString text;
+    appendRecord(text, -1, number);
     return text;
 }
 

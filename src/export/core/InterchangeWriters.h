@@ -19,6 +19,7 @@ public:
     void openHeaderRow() override;
     QString headerRowNumberCell() override;
     QString cell(const ExportCell& cell) override;
+    void appendCell(QString& row, const ExportCell& cell) override;
     QString rowNumberCell(const QString& number, int width) override;
     void openRow() override;
     void writeRowText(const QString& text) override;
@@ -36,14 +37,15 @@ public:
     void startDocument() override;
     void writeHeaderLines(const QStringList& lines) override;
     QString cell(const ExportCell& cell) override;
+    void appendCell(QString& row, const ExportCell& cell) override;
     QString rowNumberCell(const QString& number, int width) override;
     void writeRowText(const QString& text) override;
     void writeFooter(const QStringList& lines, const QString& exportDate) override;
     void finishDocument() override;
 
 private:
-    // "C;Xx;Yy;K" of source column `x` (-1: the row-number column) in the current row.
-    QString cellStart(int x);
+    // Appends the record of source column `x` (-1: the row-number column) in the current row.
+    void appendRecord(QString& out, int x, QStringView text);
 
     QStringList columnStarts_; // "C;Xx" by source column
     QString rowPart_;          // ";Yy;K" of row rowPartFor_

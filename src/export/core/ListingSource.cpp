@@ -91,8 +91,15 @@ bool ListingSource::EndOfData(int visitedCount) const {
 
 void ListingSource::ReadRecord(TmxValues& values) {
     values.resize(fieldIndexes_.size());
-    for (int column = 0; column < fieldIndexes_.size(); ++column)
-        values[column] = query_.displayText(position_, fieldIndexes_[column]);
+    for (int column = 0; column < fieldIndexes_.size(); ++column) {
+        QVariant& value = values[column];
+        QString text = query_.displayText(position_, fieldIndexes_[column]);
+        // The text of the row before is replaced in place, without a new value around it.
+        if (value.typeId() == QMetaType::QString)
+            *static_cast<QString*>(value.data()) = std::move(text);
+        else
+            value = std::move(text);
+    }
     ++position_;
 }
 

@@ -141,27 +141,34 @@ QString RTFText(const QString& text) {
 }
 
 QString RTFText(QStringView text) {
-    static constexpr char hex[] = "0123456789abcdef";
     if (plainText(text))
         return text.toString();
     QString escaped;
-    escaped.reserve(text.size() + 8);
+    AppendRTFText(escaped, text);
+    return escaped;
+}
+
+void AppendRTFText(QString& out, QStringView text) {
+    static constexpr char hex[] = "0123456789abcdef";
+    if (plainText(text)) {
+        out += text;
+        return;
+    }
     for (const QChar c : text) {
         const char16_t code = c.unicode();
         if (code == u'\\' || code == u'{' || code == u'}') {
-            escaped += QLatin1Char('\\');
-            escaped += c;
+            out += QLatin1Char('\\');
+            out += c;
         } else if (code < 0x80) {
-            escaped += c;
+            out += c;
         } else if (const auto byte = static_cast<unsigned char>(codepage::encodeChar(c))) {
-            escaped += QLatin1String("\\'");
-            escaped += QLatin1Char(hex[byte >> 4]);
-            escaped += QLatin1Char(hex[byte & 0xF]);
+            out += QLatin1String("\\'");
+            out += QLatin1Char(hex[byte >> 4]);
+            out += QLatin1Char(hex[byte & 0xF]);
         } else {
-            escaped += QStringLiteral("\\u%1?").arg(static_cast<short>(code));
+            out += QStringLiteral("\\u%1?").arg(static_cast<short>(code));
         }
     }
-    return escaped;
 }
 
 } // namespace norvix::exporting

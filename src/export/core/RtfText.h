@@ -50,5 +50,7 @@ int RTFCellPosition(int k, int cellWidth, int dotsPerInch);
 QString RTFText(QStringView text);
 // The same, giving `text` itself when nothing in it needs escaping.
 QString RTFText(const QString& text);
+// The same, appended to `out`.
+void AppendRTFText(QString& out, QStringView text);
 
 } // namespace norvix::exporting

@@ -62,12 +62,8 @@ QByteArray RtfWriter::rowStart(const QString& shading, bool header) const {
 }
 
 void RtfWriter::write(const QString& text) {
-    // The pieces are ASCII: RTFText escapes everything else.
-    bytes_.resize(text.size());
-    char* out = bytes_.data();
-    for (const QChar c : text)
-        *out++ = char(c.unicode());
-    output.write(bytes_);
+    // The pieces are ASCII (RTFText escapes everything else), which stands for itself.
+    output.writeText(text);
 }
 
 void RtfWriter::startDocument() {
@@ -113,18 +109,18 @@ void RtfWriter::closeHeaderRow() {
 void RtfWriter::writeHeaderSeparator(bool /*headerRowWritten*/) {}
 
 QString RtfWriter::cell(const ExportCell& cell) {
-    static const QString alignmentWords[] = {QString(), QStringLiteral("\\ql "),
-                                             QStringLiteral("\\qr "), QStringLiteral("\\qc ")};
-    const bool aligned =
-        exporter.Options.testFlag(xoUseAlignments) && cell.alignment > 0 && cell.alignment < 4;
-    const QString escaped = RTFText(cell.text);
     QString text;
-    text.reserve(escaped.size() + 10);
-    if (aligned)
-        text += alignmentWords[cell.alignment];
-    text += escaped;
-    text += QLatin1String("\\cell ");
+    appendCell(text, cell);
     return text;
+}
+
+void RtfWriter::appendCell(QString& row, const ExportCell& cell) {
+    static constexpr QLatin1String alignmentWords[] = {
+        QLatin1String(""), QLatin1String("\\ql "), QLatin1String("\\qr "), QLatin1String("\\qc ")};
+    if (exporter.Options.testFlag(xoUseAlignments) && cell.alignment > 0 && cell.alignment < 4)
+        row += alignmentWords[cell.alignment];
+    AppendRTFText(row, cell.text);
+    row += QLatin1String("\\cell ");
 }
 
 QString RtfWriter::rowNumberCell(const QString& number, int /*width*/) {

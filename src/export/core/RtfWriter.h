@@ -22,6 +22,7 @@ public:
     void closeHeaderRow() override;
     void writeHeaderSeparator(bool headerRowWritten) override;
     QString cell(const ExportCell& cell) override;
+    void appendCell(QString& row, const ExportCell& cell) override;
     QString rowNumberCell(const QString& number, int width) override;
     void openRow() override;
     void writeRowText(const QString& text) override;
@@ -38,7 +39,6 @@ private:
     QByteArray headerRowStart_;
     QByteArray evenRowStart_;
     QByteArray oddRowStart_;
-    QByteArray bytes_; // of the piece being written
 };
 
 } // namespace norvix::exporting

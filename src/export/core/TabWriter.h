@@ -11,6 +11,7 @@ public:
 
     QString headerRowNumberCell() override;
     QString cell(const ExportCell& cell) override;
+    void appendCell(QString& row, const ExportCell& cell) override { row += cell.text; }
     QString cellSeparator() const override;
 };
 

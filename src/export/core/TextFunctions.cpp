@@ -1,15 +1,24 @@
 #include "TextFunctions.h"
 
+#include <algorithm>
+
 namespace norvix::exporting {
 
 namespace {
 
-QString padded(QStringView text, qsizetype before, qsizetype after) {
+void appendPadded(QString& out, QStringView text, qsizetype before, qsizetype after) {
+    const qsizetype at = out.size();
+    out.resize(at + before + text.size() + after);
+    QChar* to = out.data() + at;
+    std::fill_n(to, before, QChar(u' '));
+    std::copy_n(text.data(), text.size(), to + before);
+    std::fill_n(to + before + text.size(), after, QChar(u' '));
+}
+
+QString padded(QStringView text, void (*append)(QString&, QStringView, qsizetype),
+               qsizetype width) {
     QString result;
-    result.reserve(before + text.size() + after);
-    result.fill(u' ', before);
-    result.append(text);
-    result.append(QString(after, u' '));
+    append(result, text, width);
     return result;
 }
 
@@ -24,38 +33,59 @@ bool needsQuotes(QStringView text) {
 
 } // namespace
 
+void AppendPadRight(QString& out, QStringView text, qsizetype width) {
+    appendPadded(out, text, 0, qMax<qsizetype>(0, width - text.size()));
+}
+
+void AppendPadLeft(QString& out, QStringView text, qsizetype width) {
+    appendPadded(out, text, qMax<qsizetype>(0, width - text.size()), 0);
+}
+
+void AppendPadCenter(QString& out, QStringView text, qsizetype width) {
+    const qsizetype length = text.size();
+    if (length >= width) {
+        out += text;
+        return;
+    }
+    const qsizetype after = width / 2 - length / 2;
+    appendPadded(out, text, width - length - after, after);
+}
+
 QString PadRight(QStringView text, qsizetype width) {
-    return padded(text, 0, qMax<qsizetype>(0, width - text.size()));
+    return padded(text, AppendPadRight, width);
 }
 
 QString PadLeft(QStringView text, qsizetype width) {
-    return padded(text, qMax<qsizetype>(0, width - text.size()), 0);
+    return padded(text, AppendPadLeft, width);
 }
 
 QString PadCenter(QStringView text, qsizetype width) {
-    const qsizetype length = text.size();
-    if (length >= width)
-        return text.toString();
-    const qsizetype after = width / 2 - length / 2;
-    return padded(text, width - length - after, after);
+    return padded(text, AppendPadCenter, width);
 }
 
 QString RepeatChar(QChar character, qsizetype count) {
     return count > 0 ? QString(count, character) : QString();
 }
 
+void AppendQuoteText(QString& out, QStringView text, bool always) {
+    // Doubling the quotes adds no character that asks for the enclosing ones.
+    const bool enclosed = always || needsQuotes(text);
+    if (enclosed)
+        out += u'"';
+    qsizetype start = 0;
+    for (qsizetype quote = text.indexOf(u'"'); quote >= 0; quote = text.indexOf(u'"', start)) {
+        out += text.mid(start, quote + 1 - start);
+        out += u'"';
+        start = quote + 1;
+    }
+    out += text.mid(start);
+    if (enclosed)
+        out += u'"';
+}
+
 QString QuoteText(QStringView text, bool always) {
     QString result;
-    result.reserve(text.size() + 2);
-    for (const QChar character : text) {
-        result.append(character);
-        if (character == u'"')
-            result.append(character);
-    }
-    if (always || needsQuotes(result)) {
-        result.prepend(u'"');
-        result.append(u'"');
-    }
+    AppendQuoteText(result, text, always);
     return result;
 }
 

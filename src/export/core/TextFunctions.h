@@ -18,6 +18,11 @@ QString PadLeft(QStringView text, qsizetype width);
 // before the text.
 QString PadCenter(QStringView text, qsizetype width);
 
+// The same, appended to `out`: for a row built cell by cell.
+void AppendPadRight(QString& out, QStringView text, qsizetype width);
+void AppendPadLeft(QString& out, QStringView text, qsizetype width);
+void AppendPadCenter(QString& out, QStringView text, qsizetype width);
+
 // `count` copies of `character`; empty for a count of 0 or less.
 QString RepeatChar(QChar character, qsizetype count);
 
@@ -25,5 +30,7 @@ QString RepeatChar(QChar character, qsizetype count);
 // when it holds a space, a comma or a line break (CR or LF). A line break is quoted so that a
 // reader of the file cannot take it for the end of the row.
 QString QuoteText(QStringView text, bool always);
+// The same, appended to `out`.
+void AppendQuoteText(QString& out, QStringView text, bool always);
 
 } // namespace norvix::exporting

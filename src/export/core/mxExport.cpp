@@ -416,11 +416,14 @@ QString TmxCustomExport::exportDateLine() const {
 }
 
 QString TmxCustomExport::FormatRow(const TmxValues& values, bool isHeader, bool withRowNumber) {
-    QString row;
+    // Every row is built in the same text, which keeps its memory from row to row once the
+    // caller has let go of the row before.
+    QString& row = rowText_;
+    row.resize(0);
     bool first = true;
     const QString separator = writer_->cellSeparator();
     if (withRowNumber && !isHeader) {
-        row = RowNumberCell();
+        row += RowNumberCell();
         first = false;
     }
     ExportCell cell;
@@ -432,12 +435,15 @@ QString TmxCustomExport::FormatRow(const TmxValues& values, bool isHeader, bool 
         cell.column = column;
         cell.width = plan.width;
         cell.alignment = plan.alignment;
-        cell.value = column < values.size() ? values[column] : QVariant();
+        if (column < values.size())
+            cell.value = values[column];
+        else
+            cell.value.clear();
         cell.text = ValueToText(cell.value, plan.width);
         if (!first)
             row += separator;
         first = false;
-        row += writer_->cell(cell);
+        writer_->appendCell(row, cell);
     }
     ++sylkRow_;
     return row;
@@ -445,13 +451,21 @@ QString TmxCustomExport::FormatRow(const TmxValues& values, bool isHeader, bool 
 
 QString TmxCustomExport::RowNumberCell() const {
     QString number;
-    QString widest;
-    if (!formatNumber(rowNumberFormat_, exportedCount_ + 1, number) ||
-        !formatNumber(rowNumberFormat_, totalRecords_, widest)) {
+    int width = 0;
+    if (rowNumberFormat_ == QLatin1String("%d")) {
+        // The format of nearly every export, without the work of applying it.
         number = QString::number(exportedCount_ + 1);
-        widest = QString::number(totalRecords_);
+        width = int(QString::number(totalRecords_).size());
+    } else {
+        QString widest;
+        if (!formatNumber(rowNumberFormat_, exportedCount_ + 1, number) ||
+            !formatNumber(rowNumberFormat_, totalRecords_, widest)) {
+            number = QString::number(exportedCount_ + 1);
+            widest = QString::number(totalRecords_);
+        }
+        width = int(widest.size());
     }
-    return writer_->rowNumberCell(number, int(widest.size()));
+    return writer_->rowNumberCell(number, width);
 }
 
 QString TmxCustomExport::ValueToText(const QVariant& value, int width) const {

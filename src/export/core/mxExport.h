@@ -152,6 +152,7 @@ private:
     QString reservedViewName_;         // the view style's name while its document is written
     DocumentWriter* writer_ = nullptr; // of the document being written
     QList<ColumnPlan> plan_;           // of the document being written
+    QString rowText_;                  // the row FormatRow builds
 };
 
 // The settings of the register's export, as its window stores them.

@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
 
@@ -131,19 +132,27 @@ void TmxNativeExcel::beginRecord(std::uint16_t type, std::uint16_t length) {
     put16(length);
 }
 
+char* TmxNativeExcel::extend(qsizetype size) {
+    const qsizetype at = buffer_.size();
+    buffer_.resize(at + size);
+    return buffer_.data() + at;
+}
+
 void TmxNativeExcel::put8(std::uint8_t value) {
     buffer_.append(char(value));
 }
 
 void TmxNativeExcel::put16(std::uint16_t value) {
-    buffer_.append(char(value & 0xFF));
-    buffer_.append(char(value >> 8));
+    char* out = extend(2);
+    out[0] = char(value & 0xFF);
+    out[1] = char(value >> 8);
 }
 
 void TmxNativeExcel::putDouble(double value) {
     const auto bits = std::bit_cast<std::uint64_t>(value);
-    for (int shift = 0; shift < 64; shift += 8)
-        buffer_.append(char((bits >> shift) & 0xFF));
+    char* out = extend(8);
+    for (int byte = 0; byte < 8; ++byte)
+        out[byte] = char((bits >> (8 * byte)) & 0xFF);
 }
 
 void TmxNativeExcel::putText(const QByteArray& bytes) {
@@ -218,15 +227,20 @@ void TmxNativeExcel::WriteProtection(bool on) {
 
 void TmxNativeExcel::cellPrefix(std::uint16_t type, std::uint16_t length) {
     beginRecord(type, length);
-    put16(std::uint16_t(row_ - 1));
-    put16(std::uint16_t(column_ - 1));
+    const std::uint16_t row = std::uint16_t(row_ - 1);
+    const std::uint16_t column = std::uint16_t(column_ - 1);
     moveCursor();
-    put8(std::uint8_t((Locked ? 0x40 : 0) | (Hidden ? 0x80 : 0)));
-    put8(activeFont_ >= 1 && activeFont_ <= 3 ? std::uint8_t(activeFont_ << 6) : 0);
     static constexpr std::uint8_t alignmentBits[] = {0, 1, 3, 2, 4, 7};
-    put8(std::uint8_t(alignmentBits[Alignment] | (Borders & ebLeft ? 0x08 : 0) |
-                      (Borders & ebRight ? 0x10 : 0) | (Borders & ebTop ? 0x20 : 0) |
-                      (Borders & ebBottom ? 0x40 : 0) | (Shading ? 0x80 : 0)));
+    char* out = extend(prefixLength);
+    out[0] = char(row & 0xFF);
+    out[1] = char(row >> 8);
+    out[2] = char(column & 0xFF);
+    out[3] = char(column >> 8);
+    out[4] = char((Locked ? 0x40 : 0) | (Hidden ? 0x80 : 0));
+    out[5] = char(activeFont_ >= 1 && activeFont_ <= 3 ? std::uint8_t(activeFont_ << 6) : 0);
+    out[6] = char(alignmentBits[Alignment] | (Borders & ebLeft ? 0x08 : 0) |
+                  (Borders & ebRight ? 0x10 : 0) | (Borders & ebTop ? 0x20 : 0) |
+                  (Borders & ebBottom ? 0x40 : 0) | (Shading ? 0x80 : 0));
 }
 
 void TmxNativeExcel::moveCursor() {
@@ -287,9 +301,14 @@ void TmxNativeExcel::WriteNumber(double value) {
 }
 
 void TmxNativeExcel::WriteLabel(const QString& text) {
-    const QByteArray bytes = limitedText(text);
-    cellPrefix(labelRecord, std::uint16_t(prefixLength + 1 + bytes.size()));
-    putText(bytes);
+    // limitedText() written in place: each character is one byte of the code page.
+    const qsizetype zero = text.indexOf(QChar(0));
+    const QStringView kept =
+        QStringView(text).left(std::min<qsizetype>(zero < 0 ? text.size() : zero, 255));
+    cellPrefix(labelRecord, std::uint16_t(prefixLength + 1 + kept.size()));
+    char* out = extend(1 + kept.size());
+    out[0] = char(kept.size());
+    codepage::encodeInto(kept, out + 1);
 }
 
 void TmxNativeExcel::WriteBoolean(bool value) {

@@ -63,6 +63,8 @@ public:
     // What the buffer holds, which leaves it: so that a long file can go out as it grows.
     QByteArray TakeBuffer();
     const QByteArray& Buffer() const { return buffer_; }
+    // Empties the buffer once what it holds has gone out, keeping its memory for what follows.
+    void EmptyBuffer() { buffer_.resize(0); }
 
     void WriteFont(const ExportFont* font);
     void WriteHeader(const QString& text);
@@ -88,6 +90,8 @@ public:
 
 private:
     void beginRecord(std::uint16_t type, std::uint16_t length);
+    // Room for `size` more bytes at the end of the buffer; gives where they go.
+    char* extend(qsizetype size);
     void put8(std::uint8_t value);
     void put16(std::uint16_t value);
     void putDouble(double value);
