@@ -9,6 +9,8 @@
 #include "export/core/mxExport.h"
 #include "platform/CodePage.h"
 
+#include <bit>
+
 #include <QDir>
 #include <QTest>
 #include <QtEndian>
@@ -203,6 +205,11 @@ private slots:
         QTest::newRow("comma") << "1,5" << QVariant(QStringLiteral("1,5"));
         QTest::newRow("date") << "01.02.1983" << QVariant(QStringLiteral("01.02.1983"));
         QTest::newRow("dollar alone") << "$" << QVariant(QStringLiteral("$"));
+        QTest::newRow("personal numeric code") << "1830517080012" << QVariant(1830517080012.0);
+        QTest::newRow("fifteen digits") << "999999999999999" << QVariant(999999999999999.0);
+        QTest::newRow("sixteen digits") << "1234567890123456" << QVariant(1234567890123456.0);
+        QTest::newRow("plus sign") << "+12" << QVariant(12.0);
+        QTest::newRow("sign alone") << "-" << QVariant(QStringLiteral("-"));
     }
     void cellTextsBecomeValues() {
         QFETCH(QString, text);
@@ -210,6 +217,19 @@ private slots:
         const QVariant got = ExcelWriter::cellValue(text);
         QCOMPARE(got.typeId(), value.typeId());
         QCOMPARE(got, value);
+    }
+
+    // Whole numbers are read on a short way; the number cell gets the very double, sign of
+    // a zero included, that the general reading of the text gives.
+    void wholeNumbersAreTheDoublesOfTheirText() {
+        for (const QString text :
+             {"0", "-0", "  +0", "007", "-42", "1830517080012", "999999999999999",
+              "-999999999999999", "9007199254740993", "12345678901234567890"}) {
+            const QVariant got = ExcelWriter::cellValue(text);
+            QCOMPARE(got.typeId(), QMetaType::Double);
+            QCOMPARE(std::bit_cast<quint64>(got.toDouble()),
+                     std::bit_cast<quint64>(text.trimmed().toDouble()));
+        }
     }
 
     void cellsAsTextStayText() {

@@ -2,6 +2,7 @@
 #include "MemorySource.h"
 #include "ProbeWriter.h"
 
+#include "export/core/DocumentOutput.h"
 #include "export/core/DocumentWriter.h"
 #include "export/core/WriterRegistry.h"
 #include "export/core/mxExport.h"
@@ -327,11 +328,59 @@ private slots:
         QTest::newRow("break at the end") << "a\r\n" << QStringList{"a"};
         QTest::newRow("empty line kept") << "a\r\n\r\nb" << QStringList{"a", "", "b"};
         QTest::newRow("lone breaks") << "a\nb\rc" << QStringList{"a", "b", "c"};
+        QTest::newRow("breaks only") << "\r\r\n\n" << QStringList{"", "", ""};
+        QTest::newRow("lone break at the end") << "a\r" << QStringList{"a"};
+        QTest::newRow("romanian letters")
+            << QStringLiteral("ŞTEFĂNESCU\nȚara") << QStringList{"ŞTEFĂNESCU", "Țara"};
     }
+    // A row's text goes out as these lines, each in the code page and ended by CR LF.
     void splitsTextIntoLines() {
         QFETCH(QString, text);
         QFETCH(QStringList, expected);
         QCOMPARE(splitLines(text), expected);
+        DocumentOutput asLines(QString{});
+        for (const QString& line : expected)
+            asLines.writeLine(line);
+        DocumentOutput asText(QString{});
+        asText.writeLinesOf(text);
+        QCOMPARE(asText.bytes(), asLines.bytes());
+    }
+
+    // The bytes reach the file in pieces; the file holds them all, in order, once committed.
+    void aLongDocumentReachesTheFileWhole() {
+        QTemporaryDir dir;
+        const QString target = dir.filePath(QStringLiteral("lung.TXT"));
+        DocumentOutput file(target);
+        DocumentOutput memory(QString{});
+        for (int line = 0; line < 60000; ++line) {
+            const QString text = QStringLiteral("rand %1 ŞĂ").arg(line);
+            for (DocumentOutput* output : {&file, &memory}) {
+                output->writeLine(text);
+                output->write("|", 1);
+                output->writeText(text);
+            }
+        }
+        QVERIFY(memory.bytes().size() > 1024 * 1024);
+        QVERIFY(!QFile::exists(target));
+        file.commit();
+        QCOMPARE(readFile(target), memory.bytes());
+    }
+
+    // Also when some of the document had gone to the temporary file before the failure.
+    void failureAfterAPieceWasWrittenLeavesTheEarlierFileWhole() {
+        QTemporaryDir dir;
+        const QString target = dir.filePath(QStringLiteral("lista.TXT"));
+        writeFile(target, "earlier");
+        MemorySource source = smallSource();
+        const auto twoRows = source.rows;
+        for (int copy = 0; copy < 10000; ++copy)
+            source.rows += twoRows;
+        TmxCustomExport exporter;
+        exportToFile(exporter, source, xtTXT, target);
+        ProbeWriter::failAfterRows = 19000; // about a megabyte written by then
+        QVERIFY_THROWS_EXCEPTION(ExportError, exporter.RunExport());
+        QCOMPARE(readFile(target), QByteArray("earlier"));
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{"lista.TXT"});
     }
 };
 

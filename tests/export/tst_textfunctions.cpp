@@ -56,6 +56,15 @@ private slots:
         QCOMPARE(PadRight(text, width), right);
         QCOMPARE(PadLeft(text, width), left);
         QCOMPARE(PadCenter(text, width), center);
+        // Appended to a row, after what it holds already.
+        const QString before = QStringLiteral("x ");
+        for (const auto& [append, expected] : {std::pair{&AppendPadRight, right},
+                                               {&AppendPadLeft, left},
+                                               {&AppendPadCenter, center}}) {
+            QString row = before;
+            append(row, text, width);
+            QCOMPARE(row, before + expected);
+        }
     }
 
     void repeatChar_data() {
@@ -88,6 +97,7 @@ private slots:
         QTest::newRow("tab is not quoted") << "a\tb" << false << "a\tb";
         QTest::newRow("empty") << "" << false << "";
         QTest::newRow("empty, always") << "" << true << "\"\"";
+        QTest::newRow("quotes at both ends") << "\"a\"" << false << "\"\"a\"\"";
     }
 
     void quoteText() {
@@ -95,6 +105,9 @@ private slots:
         QFETCH(bool, always);
         QFETCH(QString, expected);
         QCOMPARE(QuoteText(text, always), expected);
+        QString row = QStringLiteral("a,");
+        AppendQuoteText(row, text, always);
+        QCOMPARE(row, QStringLiteral("a,") + expected);
     }
 };
 

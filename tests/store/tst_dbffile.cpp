@@ -630,6 +630,16 @@ private slots:
         QTest::newRow("text blank") << 'C' << 3 << 0 << QByteArray("   ") << "" << true;
         QTest::newRow("text padded with NULs")
             << 'C' << 4 << 0 << QByteArray("AB\0\0", 4) << "AB" << false;
+        // Long fields lose their padding eight bytes at a time, then byte by byte.
+        QTest::newRow("long text padded")
+            << 'C' << 20 << 0 << QByteArray("ION").leftJustified(20) << "ION" << false;
+        QTest::newRow("long text, a letter after eight blanks")
+            << 'C' << 24 << 0 << (QByteArray("A") + QByteArray(8, ' ') + "B").leftJustified(24)
+            << "A        B" << false;
+        QTest::newRow("long text blank") << 'C' << 16 << 0 << QByteArray(16, ' ') << "" << true;
+        QTest::newRow("long text, blanks then NULs")
+            << 'C' << 20 << 0 << QByteArray("AB").leftJustified(10) + QByteArray(10, '\0') << "AB"
+            << false;
         QTest::newRow("whole number")
             << 'N' << 10 << 0 << QByteArray("        42") << "42" << false;
         QTest::newRow("negative number") << 'N' << 5 << 0 << QByteArray("  -17") << "-17" << false;

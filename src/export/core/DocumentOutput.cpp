@@ -48,6 +48,39 @@ void DocumentOutput::writeText(QStringView text) {
         flushPiece();
 }
 
+void DocumentOutput::writeLinesOf(QStringView text) {
+    if (text.isEmpty())
+        return;
+    // At most one more byte for each break, and the CR LF that ends the last line.
+    const qsizetype start = pending_.size();
+    char* out = extend(2 * text.size() + 2);
+    char* const begin = out;
+    qsizetype runStart = 0;
+    const auto encodeRun = [&](qsizetype end) {
+        codepage::encodeInto(text.mid(runStart, end - runStart), out);
+        out += end - runStart;
+    };
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i].unicode();
+        if (c != u'\r' && c != u'\n')
+            continue;
+        encodeRun(i);
+        *out++ = '\r';
+        *out++ = '\n';
+        if (c == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n')
+            ++i;
+        runStart = i + 1;
+    }
+    if (runStart < text.size()) {
+        encodeRun(text.size());
+        *out++ = '\r';
+        *out++ = '\n';
+    }
+    pending_.resize(start + (out - begin));
+    if (file_ && pending_.size() >= pieceSize)
+        flushPiece();
+}
+
 void DocumentOutput::write(const QByteArray& bytes) {
     write(bytes.constData(), bytes.size());
 }

@@ -29,6 +29,10 @@ public:
     void writeLine(QStringView line);
     // The text in the same code page, as it stands.
     void writeText(QStringView text);
+    // The lines of `text` as splitLines() parts them, each in the same code page and followed
+    // by CR LF: every CR LF, CR or LF ends a line, a break at the end adds none, and an empty
+    // text writes nothing.
+    void writeLinesOf(QStringView text);
     void write(const QByteArray& bytes);
     void write(const char* data, qsizetype size);
     // Puts `size` bytes again at `position`, inside what is already written (a header whose

@@ -19,31 +19,8 @@ QString DocumentWriter::rowNumberCell(const QString& number, int /*width*/) {
     return number;
 }
 
-namespace {
-
-// Whether `text` goes out as splitLines() would write it: lines parted by CR LF only, and
-// neither empty nor ending in a line break.
-bool linesAsWritten(QStringView text) {
-    if (text.isEmpty() || text.back() == u'\r' || text.back() == u'\n')
-        return false;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const char16_t c = text[i].unicode();
-        if (c == u'\n')
-            return false;
-        if (c == u'\r' && text[++i] != u'\n')
-            return false;
-    }
-    return true;
-}
-
-} // namespace
-
 void DocumentWriter::writeRowText(const QString& text) {
-    // A row without a stray line break, the usual case, is written in one piece.
-    if (linesAsWritten(text))
-        output.writeLine(text);
-    else
-        writeLines(splitLines(text));
+    output.writeLinesOf(text);
 }
 
 void DocumentWriter::writeFooter(const QStringList& lines, const QString& exportDate) {

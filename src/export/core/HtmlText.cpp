@@ -143,13 +143,17 @@ QString headerCell(const TmxHTMLOptions& options, const QString& width, const QS
 QString dataCell(const QString& width, const QString& align, QStringView content) {
     QString cell;
     cell.reserve(30 + width.size() + align.size() + content.size());
-    cell += QLatin1String("    <TD");
-    cell += width;
-    cell += align;
-    cell += QLatin1String("><small>");
-    cell += content;
-    cell += QLatin1String("</small></TD>");
+    appendDataCell(cell, width, align, content);
     return cell;
+}
+
+void appendDataCell(QString& out, const QString& width, const QString& align, QStringView content) {
+    out += QLatin1String("    <TD");
+    out += width;
+    out += align;
+    out += QLatin1String("><small>");
+    out += content;
+    out += QLatin1String("</small></TD>");
 }
 
 QString rowNumberCell(const QString& number) {

@@ -36,6 +36,8 @@ QString cellContent(const TmxHTMLOptions& options, const QString& cellText, cons
 QString headerCell(const TmxHTMLOptions& options, const QString& width, const QString& align,
                    QStringView content);
 QString dataCell(const QString& width, const QString& align, QStringView content);
+// The same, appended to `out`.
+void appendDataCell(QString& out, const QString& width, const QString& align, QStringView content);
 QString rowNumberCell(const QString& number);
 QString headerRowNumberCell();
 

@@ -34,6 +34,12 @@ void HtmlWriter::writeHeaderSeparator(bool headerRowWritten) {
 }
 
 QString HtmlWriter::cell(const ExportCell& cell) {
+    QString text;
+    appendCell(text, cell);
+    return text;
+}
+
+void HtmlWriter::appendCell(QString& row, const ExportCell& cell) {
     const QString align = exporter.Options.testFlag(xoUseAlignments)
                               ? html::alignAttribute(cell.alignment)
                               : QString();
@@ -42,8 +48,10 @@ QString HtmlWriter::cell(const ExportCell& cell) {
     const QString width = html::widthAttribute(widthEntry);
     const QString value = cell.value.isNull() ? QString() : cell.value.toString();
     const QString content = html::cellContent(exporter.HTML, cell.text, value);
-    return cell.header ? html::headerCell(exporter.HTML, width, align, content)
-                       : html::dataCell(width, align, content);
+    if (cell.header)
+        row += html::headerCell(exporter.HTML, width, align, content);
+    else
+        html::appendDataCell(row, width, align, content);
 }
 
 QString HtmlWriter::cellSeparator() const {
@@ -59,7 +67,12 @@ QString HtmlWriter::separatorLine(int /*lineWidth*/) const {
 }
 
 void HtmlWriter::openRow() {
-    output.writeLine(html::dataRowStart(exporter.HTML, exporter.VisitedCount()));
+    // The start depends only on the row's parity: made once for each.
+    const int parity = exporter.VisitedCount() % 2;
+    QString& start = rowStarts_[parity];
+    if (start.isEmpty())
+        start = html::dataRowStart(exporter.HTML, parity);
+    output.writeLine(start);
 }
 
 void HtmlWriter::closeRow() {

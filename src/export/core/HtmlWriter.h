@@ -15,6 +15,7 @@ public:
     QString headerRowNumberCell() override;
     void writeHeaderSeparator(bool headerRowWritten) override;
     QString cell(const ExportCell& cell) override;
+    void appendCell(QString& row, const ExportCell& cell) override;
     QString cellSeparator() const override;
     QString rowNumberCell(const QString& number, int width) override;
     QString separatorLine(int lineWidth) const override;
@@ -23,6 +24,9 @@ public:
     void afterRows() override;
     void writeFooter(const QStringList& lines, const QString& exportDate) override;
     void finishDocument() override;
+
+private:
+    QString rowStarts_[2]; // of an even and an odd row, once made
 };
 
 } // namespace norvix::exporting

@@ -455,7 +455,9 @@ QString TmxCustomExport::RowNumberCell() const {
     if (rowNumberFormat_ == QLatin1String("%d")) {
         // The format of nearly every export, without the work of applying it.
         number = QString::number(exportedCount_ + 1);
-        width = int(QString::number(totalRecords_).size());
+        width = totalRecords_ < 0 ? 2 : 1;
+        for (qint64 rest = qAbs(qint64(totalRecords_)); rest >= 10; rest /= 10)
+            ++width;
     } else {
         QString widest;
         if (!formatNumber(rowNumberFormat_, exportedCount_ + 1, number) ||
