@@ -361,6 +361,15 @@ private slots:
             }
         }
         QVERIFY(memory.bytes().size() > 1024 * 1024);
+        // Bytes put again over what went out long ago and over what was just written.
+        const qint64 end = memory.bytes().size();
+        for (DocumentOutput* output : {&file, &memory}) {
+            output->overwrite(10, "AB", 2);
+            output->overwrite(end - 3, "CD", 2);
+            output->writeLine(u"sfarsit");
+        }
+        QVERIFY_THROWS_EXCEPTION(ExportError, memory.overwrite(end + 8, "EF", 2));
+        QVERIFY(memory.bytes().mid(10, 2) == "AB" && memory.bytes().mid(end - 3, 2) == "CD");
         QVERIFY(!QFile::exists(target));
         file.commit();
         QCOMPARE(readFile(target), memory.bytes());
