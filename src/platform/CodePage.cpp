@@ -1,6 +1,12 @@
 #include "CodePage.h"
 
+#include <algorithm>
 #include <array>
+
+#if defined(__SSE2__) || defined(_M_X64)
+#include <emmintrin.h>
+#define NORVIX_CODEPAGE_SSE2 1
+#endif
 
 namespace norvix::codepage {
 
@@ -38,14 +44,61 @@ struct EncodeTable {
 
 constexpr EncodeTable encodeTable;
 
+// ASCII, nearly all of what the tables and the exports hold, stands for itself in the code
+// page; the two helpers below pass a leading run of it on sixteen or eight characters at a
+// time where the processor can, and give the run's length (0 without such a processor).
+
+// Bytes below 0x80 widened to characters.
+qsizetype widenAscii(const char* in, qsizetype size, QChar* out) {
+    qsizetype i = 0;
+#ifdef NORVIX_CODEPAGE_SSE2
+    const __m128i zero = _mm_setzero_si128();
+    for (; i + 16 <= size; i += 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i));
+        if (_mm_movemask_epi8(bytes) != 0) // a byte of the upper half
+            break;
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_unpacklo_epi8(bytes, zero));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i + 8), _mm_unpackhi_epi8(bytes, zero));
+    }
+#else
+    (void)in, (void)size, (void)out;
+#endif
+    return i;
+}
+
+// Characters from 1 to 0x7F narrowed to bytes (NUL is no text: it becomes '?' as any
+// character the code page lacks).
+qsizetype narrowAscii(const QChar* in, qsizetype size, char* out) {
+    qsizetype i = 0;
+#ifdef NORVIX_CODEPAGE_SSE2
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i above = _mm_set1_epi16(static_cast<short>(0xFF80));
+    for (; i + 8 <= size; i += 8) {
+        const __m128i chars = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i));
+        const __m128i ascii = _mm_cmpeq_epi16(_mm_and_si128(chars, above), zero);
+        const __m128i nul = _mm_cmpeq_epi16(chars, zero);
+        if (_mm_movemask_epi8(_mm_andnot_si128(nul, ascii)) != 0xFFFF)
+            break;
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(out + i), _mm_packus_epi16(chars, chars));
+    }
+#else
+    (void)in, (void)size, (void)out;
+#endif
+    return i;
+}
+
 } // namespace
 
 QString decode(QByteArrayView bytes) {
     QString text(bytes.size(), Qt::Uninitialized);
     QChar* out = text.data();
-    for (qsizetype i = 0; i < bytes.size(); ++i) {
-        const auto byte = static_cast<unsigned char>(bytes[i]);
-        out[i] = byte < 0x80 ? QChar(byte) : QChar(upperHalf[byte - 0x80]);
+    const qsizetype size = bytes.size();
+    for (qsizetype i = 0; i < size;) {
+        i += widenAscii(bytes.data() + i, size - i, out + i);
+        for (const qsizetype end = std::min(size, i + 16); i < end; ++i) {
+            const auto byte = static_cast<unsigned char>(bytes[i]);
+            out[i] = byte < 0x80 ? QChar(byte) : QChar(upperHalf[byte - 0x80]);
+        }
     }
     return text;
 }
@@ -108,15 +161,18 @@ QByteArray encode(QStringView text) {
 
 void encodeInto(QStringView text, char* out) {
     const QChar* in = text.data();
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        // ASCII, nearly all of what the exports write, stands for itself.
-        const char16_t code = in[i].unicode();
-        if (code > 0 && code < 0x80) {
-            out[i] = static_cast<char>(code);
-            continue;
+    const qsizetype size = text.size();
+    for (qsizetype i = 0; i < size;) {
+        i += narrowAscii(in + i, size - i, out + i);
+        for (const qsizetype end = std::min(size, i + 8); i < end; ++i) {
+            const char16_t code = in[i].unicode();
+            if (code > 0 && code < 0x80) {
+                out[i] = static_cast<char>(code);
+                continue;
+            }
+            const char byte = encodeChar(in[i]);
+            out[i] = byte != 0 ? byte : '?';
         }
-        const char byte = encodeChar(in[i]);
-        out[i] = byte != 0 ? byte : '?';
     }
 }
 

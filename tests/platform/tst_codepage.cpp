@@ -26,6 +26,32 @@ private slots:
         }
     }
 
+    // Long runs of ASCII are converted many characters at a time: a letter of the upper half,
+    // a NUL or a character the code page lacks converts the same at every place in the text.
+    void everyPlaceConvertsAlike() {
+        const QString letters = QStringLiteral("Ş\u0000ț€\u4E00\uFF80\u8000ăz");
+        for (const QChar odd : letters) {
+            for (int length = 1; length <= 40; ++length) {
+                for (int at = 0; at < length; ++at) {
+                    QString text;
+                    for (int i = 0; i < length; ++i)
+                        text += QChar(u'A' + i % 26);
+                    text[at] = odd;
+                    QByteArray expected;
+                    for (const QChar c : text) {
+                        const char byte = codepage::encodeChar(c);
+                        expected += byte != 0 ? byte : '?';
+                    }
+                    QCOMPARE(codepage::encode(text), expected);
+                    QString decoded;
+                    for (const char byte : expected)
+                        decoded += codepage::decode(QByteArrayView(&byte, 1));
+                    QCOMPARE(codepage::decode(expected), decoded);
+                }
+            }
+        }
+    }
+
     void commaBelowBecomesCedilla() {
         QCOMPARE(codepage::encode(u"ȘșȚț"), QByteArray("\xAA\xBA\xDE\xFE"));
     }

@@ -55,26 +55,28 @@ void DocumentOutput::writeLinesOf(QStringView text) {
     const qsizetype start = pending_.size();
     char* out = extend(2 * text.size() + 2);
     char* const begin = out;
-    qsizetype runStart = 0;
-    const auto encodeRun = [&](qsizetype end) {
-        codepage::encodeInto(text.mid(runStart, end - runStart), out);
-        out += end - runStart;
-    };
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const char16_t c = text[i].unicode();
-        if (c != u'\r' && c != u'\n')
-            continue;
-        encodeRun(i);
+    const qsizetype size = text.size();
+    // The next CR and the next LF, each searched for again only once passed.
+    qsizetype nextCr = text.indexOf(u'\r');
+    qsizetype nextLf = text.indexOf(u'\n');
+    for (qsizetype from = 0; from < size;) {
+        const qsizetype lineBreak = nextCr < 0   ? nextLf
+                                    : nextLf < 0 ? nextCr
+                                                 : std::min(nextCr, nextLf);
+        const qsizetype end = lineBreak < 0 ? size : lineBreak;
+        codepage::encodeInto(text.mid(from, end - from), out);
+        out += end - from;
         *out++ = '\r';
         *out++ = '\n';
-        if (c == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n')
-            ++i;
-        runStart = i + 1;
-    }
-    if (runStart < text.size()) {
-        encodeRun(text.size());
-        *out++ = '\r';
-        *out++ = '\n';
+        if (lineBreak < 0)
+            break;
+        from = lineBreak + 1;
+        if (text[lineBreak] == u'\r' && from < size && text[from] == u'\n')
+            ++from;
+        if (nextCr >= 0 && nextCr < from)
+            nextCr = text.indexOf(u'\r', from);
+        if (nextLf >= 0 && nextLf < from)
+            nextLf = text.indexOf(u'\n', from);
     }
     pending_.resize(start + (out - begin));
     if (file_ && pending_.size() >= pieceSize)

@@ -40,25 +40,33 @@ QString escape(const QString& text) {
         return text; // shared, not copied: most values need nothing
     QString result;
     result.reserve(text.size());
+    appendEscaped(result, text);
+    return result;
+}
+
+void appendEscaped(QString& out, QStringView text) {
+    if (!needsEscaping(text)) {
+        out += text;
+        return;
+    }
     for (const QChar character : text) {
         switch (character.unicode()) {
         case u'&':
-            result.append(QLatin1String("&amp;"));
+            out.append(QLatin1String("&amp;"));
             break;
         case u'<':
-            result.append(QLatin1String("&lt;"));
+            out.append(QLatin1String("&lt;"));
             break;
         case u'>':
-            result.append(QLatin1String("&gt;"));
+            out.append(QLatin1String("&gt;"));
             break;
         case u'"':
-            result.append(QLatin1String("&quot;"));
+            out.append(QLatin1String("&quot;"));
             break;
         default:
-            result.append(character);
+            out.append(character);
         }
     }
-    return result;
 }
 
 QStringList documentStart(const TmxHTMLOptions& options) {
@@ -123,11 +131,18 @@ QString widthAttribute(const QString* widthEntry) {
 
 QString cellContent(const TmxHTMLOptions& options, const QString& cellText, const QString& value) {
     QString content;
+    appendCellContent(content, options, cellText, value);
+    return content;
+}
+
+void appendCellContent(QString& out, const TmxHTMLOptions& options, const QString& cellText,
+                       const QString& value) {
     if (options.Options.testFlag(hoAutoLink) && namesAddress(value))
-        content = QStringLiteral("<A HREF=\"%1\">%2</A>").arg(escape(value), escape(cellText));
+        out += QStringLiteral("<A HREF=\"%1\">%2</A>").arg(escape(value), escape(cellText));
+    else if (cellText.isEmpty())
+        out += QLatin1String("&nbsp;");
     else
-        content = escape(cellText);
-    return content.isEmpty() ? QStringLiteral("&nbsp;") : content;
+        appendEscaped(out, cellText);
 }
 
 QString headerCell(const TmxHTMLOptions& options, const QString& width, const QString& align,
@@ -140,24 +155,37 @@ QString headerCell(const TmxHTMLOptions& options, const QString& width, const QS
         .arg(width, align, color, content);
 }
 
-QString dataCell(const QString& width, const QString& align, QStringView content) {
-    QString cell;
-    cell.reserve(30 + width.size() + align.size() + content.size());
-    appendDataCell(cell, width, align, content);
-    return cell;
-}
+namespace {
 
-void appendDataCell(QString& out, const QString& width, const QString& align, QStringView content) {
+// The markup of a data cell around the content that `content` appends.
+template <typename Content>
+void appendDataCellWith(QString& out, const QString& width, const QString& align,
+                        const Content& content) {
     out += QLatin1String("    <TD");
     out += width;
     out += align;
     out += QLatin1String("><small>");
-    out += content;
+    content(out);
     out += QLatin1String("</small></TD>");
 }
 
+} // namespace
+
+QString dataCell(const QString& width, const QString& align, QStringView content) {
+    QString cell;
+    cell.reserve(30 + width.size() + align.size() + content.size());
+    appendDataCellWith(cell, width, align, [&](QString& out) { out += content; });
+    return cell;
+}
+
+void appendDataCell(QString& out, const TmxHTMLOptions& options, const QString& width,
+                    const QString& align, const QString& cellText, const QString& value) {
+    appendDataCellWith(out, width, align,
+                       [&](QString& to) { appendCellContent(to, options, cellText, value); });
+}
+
 QString rowNumberCell(const QString& number) {
-    return QStringLiteral("    <TD ALIGN=\"Right\">%1</TD>").arg(escape(number));
+    return QLatin1String("    <TD ALIGN=\"Right\">") + escape(number) + QLatin1String("</TD>");
 }
 
 QString headerRowNumberCell() {

@@ -14,6 +14,8 @@ namespace norvix::exporting::html {
 // `text` with "&", "<", ">" and the double quote replaced by their entities; safe both as
 // element content and as a double-quoted attribute value.
 QString escape(const QString& text);
+// The same, appended to `out`.
+void appendEscaped(QString& out, QStringView text);
 
 // From "<HTML>" to the body's font, in the order the page starts with.
 QStringList documentStart(const TmxHTMLOptions& options);
@@ -32,12 +34,16 @@ QString widthAttribute(const QString* widthEntry);
 // whole value, showing the cell text; "&nbsp;" for an empty cell. `cellText` is the value's
 // text as the column shows it (cut when the export cuts long values), `value` the whole one.
 QString cellContent(const TmxHTMLOptions& options, const QString& cellText, const QString& value);
+// The same, appended to `out`.
+void appendCellContent(QString& out, const TmxHTMLOptions& options, const QString& cellText,
+                       const QString& value);
 
 QString headerCell(const TmxHTMLOptions& options, const QString& width, const QString& align,
                    QStringView content);
 QString dataCell(const QString& width, const QString& align, QStringView content);
-// The same, appended to `out`.
-void appendDataCell(QString& out, const QString& width, const QString& align, QStringView content);
+// The data cell of cellContent(options, cellText, value), appended to `out`.
+void appendDataCell(QString& out, const TmxHTMLOptions& options, const QString& width,
+                    const QString& align, const QString& cellText, const QString& value);
 QString rowNumberCell(const QString& number);
 QString headerRowNumberCell();
 

@@ -46,12 +46,16 @@ void HtmlWriter::appendCell(QString& row, const ExportCell& cell) {
     const QString* widthEntry =
         cell.column < exporter.ColumnWidths.size() ? &exporter.ColumnWidths[cell.column] : nullptr;
     const QString width = html::widthAttribute(widthEntry);
-    const QString value = cell.value.isNull() ? QString() : cell.value.toString();
-    const QString content = html::cellContent(exporter.HTML, cell.text, value);
-    if (cell.header)
-        row += html::headerCell(exporter.HTML, width, align, content);
-    else
-        html::appendDataCell(row, width, align, content);
+    // The whole value matters only to a link.
+    const QString value = !exporter.HTML.Options.testFlag(hoAutoLink) || cell.value.isNull()
+                              ? QString()
+                              : cell.value.toString();
+    if (cell.header) {
+        row += html::headerCell(exporter.HTML, width, align,
+                                html::cellContent(exporter.HTML, cell.text, value));
+        return;
+    }
+    html::appendDataCell(row, exporter.HTML, width, align, cell.text, value);
 }
 
 QString HtmlWriter::cellSeparator() const {
