@@ -137,39 +137,28 @@ std::uint64_t bigEndianPrefix(const QByteArray& bytes, int count, char fill) {
 
 // Decides a term of = or <> that a key decides only in part. `keyMayMatch` rules out, on its
 // key alone, a value that cannot equal the term, over all rows at once; only the few rows left
-// are confirmed on their bytes, and where the column keeps its distinct values, each value is
-// confirmed once, on the first row that holds it.
+// are confirmed on their own bytes, on a few threads.
 template <typename KeyTest>
-void confirmOnBytes(const PredicateTerm& term, const FieldColumn& column, const char* records,
-                    int recordLength, qsizetype rows, std::vector<std::uint8_t>& match,
+void confirmOnBytes(const PredicateTerm& term, const char* records, int recordLength,
+                    qsizetype rows, std::vector<std::uint8_t>& match, const std::uint64_t* keys,
                     const KeyTest& keyMayMatch) {
     PredicateTerm equalTerm = term;
     equalTerm.op = sql::Op::Equal;
-    enum : std::uint8_t { Unknown, Same, Differs };
-    std::vector<std::uint8_t> decided(column.firstRow.size(), Unknown);
-    const auto same = [&](qsizetype row) {
-        if (decided.empty())
-            return termMatches(equalTerm, records + row * recordLength);
-        std::uint8_t& d = decided[column.idOfRow[size_t(row)]];
-        if (d == Unknown)
-            d = termMatches(equalTerm,
-                            records + qsizetype(column.firstRow[column.idOfRow[size_t(row)]]) *
-                                          recordLength)
-                    ? Same
-                    : Differs;
-        return d == Same;
-    };
-    const std::uint64_t* keys = column.keys.data();
-    if (term.op == sql::Op::Equal) {
-        narrow(match, keys, rows, keyMayMatch);
-        forEachMatch(match.data(), rows, [&](qsizetype row) { match[size_t(row)] = same(row); });
-        return;
-    }
-    std::vector<std::uint8_t> candidates = match;
-    narrow(candidates, keys, rows, keyMayMatch);
-    forEachMatch(candidates.data(), rows, [&](qsizetype row) {
-        if (same(row))
-            match[size_t(row)] = 0;
+    const bool equal = term.op == sql::Op::Equal;
+    std::vector<std::uint8_t> candidates;
+    if (!equal)
+        candidates = match;
+    std::vector<std::uint8_t>& left = equal ? match : candidates;
+    narrow(left, keys, rows, keyMayMatch);
+    parallel::inParallel(size_t(rows), 32768, [&](size_t begin, size_t end) {
+        forEachMatch(left.data() + begin, qsizetype(end - begin), [&](qsizetype i) {
+            const size_t row = begin + size_t(i);
+            const bool same = termMatches(equalTerm, records + qsizetype(row) * recordLength);
+            if (equal)
+                match[row] = std::uint8_t(same);
+            else if (same)
+                match[row] = 0;
+        });
     });
 }
 
@@ -223,7 +212,7 @@ bool evaluateOnColumn(const PredicateTerm& term, const FieldColumn& column, cons
                    [=](std::uint64_t key) { return ((key & mask) == want) == equal; });
             return true;
         }
-        confirmOnBytes(term, column, records, recordLength, rows, match,
+        confirmOnBytes(term, records, recordLength, rows, match, keys,
                        [=](std::uint64_t key) { return (key & mask) == want; });
         return true;
     }
@@ -239,7 +228,7 @@ bool evaluateOnColumn(const PredicateTerm& term, const FieldColumn& column, cons
             narrow(match, keys, rows, [=](std::uint64_t key) { return (key == want) == equal; });
             return true;
         }
-        confirmOnBytes(term, column, records, recordLength, rows, match,
+        confirmOnBytes(term, records, recordLength, rows, match, keys,
                        [=](std::uint64_t key) { return key == want; });
         return true;
     }
@@ -282,15 +271,6 @@ bool evaluateOnColumn(const PredicateTerm& term, const FieldColumn& column, cons
 }
 
 } // namespace
-
-bool readsRecords(const PredicateTerm& term, const FieldColumn& column) {
-    if (term.kind == PredicateTerm::Kind::TextPrefix)
-        return term.bytes.size() > 8 || term.bytes.endsWith(' ');
-    if (term.kind == PredicateTerm::Kind::Text)
-        return (term.op == sql::Op::Equal || term.op == sql::Op::NotEqual) && column.length > 8 &&
-               term.bytes.size() <= term.length;
-    return false;
-}
 
 bool parseNumber(const char* bytes, int length, double& value) {
     // Blanks pad a number, and so do the NULs of other programs, as the grid shows it.

@@ -46,13 +46,6 @@ struct FieldColumn {
     std::vector<std::uint64_t> keys; // by row index; made when a filter first needs them
     bool numeric = false;
     std::vector<double> numbers; // instead of keys for a numeric field; NaN for a null
-
-    // The field's distinct values, kept when there are few: a term that the keys cannot decide
-    // alone (a prefix longer than a key) is then decided once per distinct value, not by reading
-    // every candidate record.
-    std::vector<std::uint32_t> idOfRow;
-    std::vector<std::int32_t> firstRow;
-    bool dictionaryTried = false;
 };
 using FieldColumns = std::vector<FieldColumn>;
 
@@ -96,9 +89,6 @@ void forEachMatch(const std::uint8_t* match, qsizetype rows, const Visit& visit)
         if (match[row])
             visit(row);
 }
-
-// Whether deciding the term on the column would read its bytes beyond its keys.
-bool readsRecords(const PredicateTerm& term, const FieldColumn& column);
 
 class Predicate {
 public:

@@ -266,27 +266,6 @@ struct Query::State {
                 makeKeys(*column, rows);
     }
 
-    void keepDictionary(FieldColumn& column, order::Distinct distinct) {
-        column.dictionaryTried = true;
-        if (distinct.firstRow.size() <= size_t(rows) / 2) {
-            column.idOfRow = std::move(distinct.idOfRow);
-            column.firstRow = std::move(distinct.firstRow);
-        }
-    }
-
-    // A long prefix would read every candidate row's field; the field's distinct values, found
-    // once, decide it at every later keystroke.
-    void prepareDictionaries() {
-        for (const PredicateTerm& term : predicate.terms()) {
-            FieldColumn* column = columnAt(term.offset);
-            if (!column || column->dictionaryTried || !readsRecords(term, *column))
-                continue;
-            if (const FieldDescriptor* f = fieldAt(term.offset))
-                keepDictionary(*column, order::findDistinct(column->bytes.data(), column->length,
-                                                            rows, columnField(*f)));
-        }
-    }
-
     static constexpr std::uint32_t notPlaced = std::numeric_limits<std::uint32_t>::max();
 
     // Made once the order is known; a row of no place (not one of a DISTINCT's) is never shown.
@@ -327,7 +306,6 @@ struct Query::State {
         showAll = !filtered || predicate.isEmpty();
         if (!showAll) {
             holdFieldsOf(predicate);
-            prepareDictionaries();
             predicate.evaluate(rows, match, columns);
             showPassingRows();
         } else {
@@ -442,11 +420,8 @@ void Query::open() {
         } else if (!st.orderBy.isEmpty()) {
             const FieldDescriptor& by = statement::field(s.fields, st.orderBy, st.table, {});
             FieldColumn& column = *s.columnAt(by.offset);
-            order::Distinct distinct;
-            s.order = order::sortedRows(column.bytes.data(), column.length, s.rows, columnField(by),
-                                        &distinct);
-            if (by.length > 8)
-                s.keepDictionary(column, std::move(distinct));
+            s.order =
+                order::sortedRows(column.bytes.data(), column.length, s.rows, columnField(by));
             // A listing is narrowed most by the column it is ordered by (the register's name
             // box): its keys are made now rather than at the first keystroke.
             makeKeys(column, s.rows);

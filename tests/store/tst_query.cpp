@@ -129,8 +129,8 @@ void TestQuery::cleanup() {
     table_.reset();
 }
 
-// The filter decides a term on the records, on dense columns, or on the distinct values,
-// depending on the table and the order; every way gives the same rows.
+// The filter decides a term on its keys alone or confirms it on the field's bytes, over tables
+// of few and of many distinct names and in any order; every way gives the same rows.
 void TestQuery::filterPaths_data() {
     QTest::addColumn<QString>("filter");
     QTest::addColumn<QString>("rows");
@@ -451,16 +451,21 @@ void TestQuery::largeOrders() {
         // Filtered, the rows that pass keep their places in the order, over many thousands.
         const QStringList all = PersonTableFixture::column(q, "OBS");
         const QStringList names = PersonTableFixture::column(q, "NUMEP");
-        for (const char* prefix : {"POP", "ŞTEA", "Z"}) {
+        // Short prefixes the keys decide, and one longer than a key, which the names' bytes
+        // confirm, taken and refused.
+        const QList<std::pair<const char*, bool>> prefixes{
+            {"POP", true}, {"ŞTEA", true}, {"Z", true}, {"POPĂLMA12", true}, {"POPĂLMA12", false}};
+        for (const auto& [prefix, taken] : prefixes) {
+            const QString text = QString::fromUtf8(prefix);
             QStringList expected;
             for (qsizetype row = 0; row < all.size(); ++row)
-                if (names[row].startsWith(QString::fromUtf8(prefix)))
+                if (names[row].startsWith(text) == taken)
                     expected << all[row];
-            q.setFilterText(QStringLiteral("(NUMEP='%1*')").arg(QString::fromUtf8(prefix)));
+            q.setFilterText(QStringLiteral("(NUMEP%1'%2*')").arg(taken ? "=" : "<>", text));
             q.setFiltered(true);
             QVERIFY(!expected.isEmpty());
             QVERIFY2(PersonTableFixture::column(q, "OBS") == expected,
-                     qPrintable(QStringLiteral("%1, %2").arg(order, QString::fromUtf8(prefix))));
+                     qPrintable(QStringLiteral("%1, %2 %3").arg(order, text).arg(taken)));
         }
     }
 }
