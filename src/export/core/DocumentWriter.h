@@ -15,8 +15,10 @@ struct ExportCell {
     int width = 0;       // in characters, see TmxCustomExport::ColumnTextWidth
     int alignment = 0;   // 0 none, 1 left, 2 right, 3 centre
     bool header = false; // a caption of the header row
-    QVariant value;      // the value itself; null for a null value
-    QString text;        // after ValueToText
+    // The value itself, where the row holds it (never a null pointer); a null QVariant for a
+    // null value.
+    const QVariant* value = nullptr;
+    QString text; // after ValueToText
 };
 
 // The part of one format in TmxCustomExport::WriteDocument. The pipeline fixes the order of the

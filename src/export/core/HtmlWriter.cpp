@@ -47,9 +47,9 @@ void HtmlWriter::appendCell(QString& row, const ExportCell& cell) {
         cell.column < exporter.ColumnWidths.size() ? &exporter.ColumnWidths[cell.column] : nullptr;
     const QString width = html::widthAttribute(widthEntry);
     // The whole value matters only to a link.
-    const QString value = !exporter.HTML.Options.testFlag(hoAutoLink) || cell.value.isNull()
+    const QString value = !exporter.HTML.Options.testFlag(hoAutoLink) || cell.value->isNull()
                               ? QString()
-                              : cell.value.toString();
+                              : cell.value->toString();
     if (cell.header) {
         row += html::headerCell(exporter.HTML, width, align,
                                 html::cellContent(exporter.HTML, cell.text, value));

@@ -435,11 +435,10 @@ QString TmxCustomExport::FormatRow(const TmxValues& values, bool isHeader, bool 
         cell.column = column;
         cell.width = plan.width;
         cell.alignment = plan.alignment;
-        if (column < values.size())
-            cell.value = values[column];
-        else
-            cell.value.clear();
-        cell.text = ValueToText(cell.value, plan.width);
+        // Not copied: the row outlives its cells.
+        static const QVariant missing;
+        cell.value = column < values.size() ? &values[column] : &missing;
+        cell.text = ValueToText(*cell.value, plan.width);
         if (!first)
             row += separator;
         first = false;
