@@ -263,7 +263,7 @@ void TForm21::BitBtn2Click() {
         setEnabled(true);
         letMessagesRun();
     };
-    steps.withoutPersonTable = [this, archive] {
+    steps.withoutPersonTable = [archive] {
         return Mesaj(QStringLiteral("Atentionare"),
                      QStringLiteral("Arhiva %1 nu contine tabela persoanelor (%2): dupa restaurare "
                                     "registrul va fi gol. Restaurati totusi?")

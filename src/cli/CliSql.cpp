@@ -5,12 +5,16 @@
 #include "store/Parallel.h"
 #include "store/Query.h"
 #include "store/SelectScan.h"
+#include "store/StoreError.h"
 
+#include <QDeadlineTimer>
 #include <QFileDevice>
 #include <QList>
 #include <QRegularExpression>
+#include <QThread>
 
 #include <algorithm>
+#include <chrono>
 #include <functional>
 #include <optional>
 #include <string>
@@ -25,13 +29,14 @@ using norvix::store::Query;
 namespace {
 
 const QString usage =
-    QStringLiteral("sql [--filter TEXT] [--count] [--param NAME=TEXT]... [--number NAME=NUMBER]... "
-                   "[--date NAME=DATE]... [--null NAME]... LINE...");
+    QStringLiteral("sql [--filter TEXT] [--count] [--wait SECONDS] [--param NAME=TEXT]... "
+                   "[--number NAME=NUMBER]... [--date NAME=DATE]... [--null NAME]... LINE...");
 
 struct SqlCommand {
     QString filter;
     bool hasFilter = false;
     bool count = false;
+    int waitSeconds = 10; // for a table that another program holds
     QList<std::pair<QString, ParameterValue>> parameters;
     QStringList lines;
 };
@@ -66,7 +71,7 @@ bool parse(const QStringList& args, SqlCommand& command, QString& problem) {
         }
         static const QStringList withValue{QStringLiteral("--filter"), QStringLiteral("--param"),
                                            QStringLiteral("--number"), QStringLiteral("--date"),
-                                           QStringLiteral("--null")};
+                                           QStringLiteral("--null"),   QStringLiteral("--wait")};
         if (!withValue.contains(arg)) {
             problem = QStringLiteral("unknown option %1").arg(arg);
             return false;
@@ -79,6 +84,15 @@ bool parse(const QStringList& args, SqlCommand& command, QString& problem) {
         if (arg == QLatin1String("--filter")) {
             command.filter = value;
             command.hasFilter = true;
+            continue;
+        }
+        if (arg == QLatin1String("--wait")) {
+            bool ok = false;
+            command.waitSeconds = value.toInt(&ok);
+            if (!ok || command.waitSeconds < 0) {
+                problem = QStringLiteral("--wait: \"%1\" is not a number of seconds").arg(value);
+                return false;
+            }
             continue;
         }
         QString name;
@@ -255,6 +269,27 @@ bool printRows(const norvix::store::scan::Rows& rows, QTextStream& out) {
     return written;
 }
 
+// Runs `step` again while another program holds the table, until `seconds` have passed; then
+// the engine's message goes out as it is. Says once on standard error that it waits.
+template <typename Step> int whileHeld(int seconds, norvix::cli::Streams io, const Step& step) {
+    const QDeadlineTimer deadline(std::chrono::seconds{seconds});
+    bool told = false;
+    for (;;) {
+        try {
+            return step();
+        } catch (const norvix::store::TableHeldError& held) {
+            if (deadline.hasExpired())
+                throw;
+            if (!told) {
+                io.err << "norvix-cli sql: " << held.message() << " Astept cel mult " << seconds
+                       << " secunde." << Qt::endl;
+                told = true;
+            }
+            QThread::msleep(100);
+        }
+    }
+}
+
 } // namespace
 
 int norvix::cli::runSql(const QStringList& args, Streams io) {
@@ -269,43 +304,46 @@ int norvix::cli::runSql(const QStringList& args, Streams io) {
         io.err << "norvix-cli sql: --filter and --count apply to a SELECT only\n";
         return usageError(io, usage);
     }
+    return whileHeld(command.waitSeconds, io, [&] {
+        if (!select) {
+            Query query;
+            prepare(query, command);
+            query.execute();
+            return 0;
+        }
 
-    if (!select) {
+        // A SELECT * is read once: filtered as the table is read, sorted only for printing. The
+        // few rows of a DISTINCT go through the register's query.
+        const norvix::store::sql::Statement statement =
+            norvix::store::statement::parseSelect(command.lines, true);
+        if (!statement.distinct) {
+            norvix::store::statement::Parameters parameters;
+            for (const auto& [name, value] : std::as_const(command.parameters))
+                parameters.insert(name.toUpper(), value);
+            std::optional<QString> filter;
+            if (command.hasFilter)
+                filter = command.filter;
+            if (command.count)
+                io.out << norvix::store::scan::count(statement, parameters, filter) << '\n';
+            else if (!printRows(norvix::store::scan::rows(statement, parameters, filter), io.out))
+                return failure(io,
+                               QStringLiteral("norvix-cli sql: the output could not be written"));
+            return outputWritten(io, QStringLiteral("sql"));
+        }
         Query query;
         prepare(query, command);
-        query.execute();
-        return 0;
-    }
-
-    // A SELECT * is read once: filtered as the table is read, sorted only for printing. The
-    // few rows of a DISTINCT go through the register's query.
-    const norvix::store::sql::Statement statement =
-        norvix::store::statement::parseSelect(command.lines, true);
-    if (!statement.distinct) {
-        norvix::store::statement::Parameters parameters;
-        for (const auto& [name, value] : std::as_const(command.parameters))
-            parameters.insert(name.toUpper(), value);
-        std::optional<QString> filter;
-        if (command.hasFilter)
-            filter = command.filter;
+        // Every field of every printed row is read: from memory, not record by record from the
+        // file.
+        query.setHoldEveryField(!command.count);
+        query.open();
+        if (command.hasFilter) {
+            query.setFilterText(command.filter);
+            query.setFiltered(true);
+        }
         if (command.count)
-            io.out << norvix::store::scan::count(statement, parameters, filter) << '\n';
-        else if (!printRows(norvix::store::scan::rows(statement, parameters, filter), io.out))
-            return failure(io, QStringLiteral("norvix-cli sql: the output could not be written"));
+            io.out << query.count() << '\n';
+        else
+            printRows(query, io.out);
         return outputWritten(io, QStringLiteral("sql"));
-    }
-    Query query;
-    prepare(query, command);
-    // Every field of every printed row is read: from memory, not record by record from the file.
-    query.setHoldEveryField(!command.count);
-    query.open();
-    if (command.hasFilter) {
-        query.setFilterText(command.filter);
-        query.setFiltered(true);
-    }
-    if (command.count)
-        io.out << query.count() << '\n';
-    else
-        printRows(query, io.out);
-    return outputWritten(io, QStringLiteral("sql"));
+    });
 }

@@ -601,13 +601,13 @@ DbfFile DbfFile::open(const QString& path, Access access) {
     state->access = access;
     const bool exclusive = access == Access::Exclusive;
     const auto held = [&](bool wantedExclusive) {
-        return StoreError(wantedExclusive
-                              ? QStringLiteral("Tabela %1 este folosita de alt program; "
-                                               "nu poate fi deschisa exclusiv.")
-                                    .arg(quotedTableName(state->path))
-                              : QStringLiteral("Tabela %1 este deschisa exclusiv de "
-                                               "alt program.")
-                                    .arg(quotedTableName(state->path)));
+        return TableHeldError(wantedExclusive
+                                  ? QStringLiteral("Tabela %1 este folosita de alt program; "
+                                                   "nu poate fi deschisa exclusiv.")
+                                        .arg(quotedTableName(state->path))
+                                  : QStringLiteral("Tabela %1 este deschisa exclusiv de "
+                                                   "alt program.")
+                                        .arg(quotedTableName(state->path)));
     };
     // A pack elsewhere may rename a new file over the one just opened, before its lock is
     // taken; the lock then holds a file that no longer has the name, and the open starts over.

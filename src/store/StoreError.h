@@ -22,4 +22,11 @@ private:
     QByteArray utf8_;
 };
 
+// A table that another program holds (open exclusively, or open at all when this one must write
+// it): the one failure that may pass by itself.
+class TableHeldError : public StoreError {
+public:
+    using StoreError::StoreError;
+};
+
 } // namespace norvix::store

@@ -202,13 +202,51 @@ private slots:
         const QStringList update =
             sql({QStringLiteral("UPDATE \"%1\"").arg(table_), QStringLiteral("SET LOCALIT='LUNCA'"),
                  QStringLiteral("WHERE IDOM=0")});
-        const CliResult refused = runCli(update);
+        const CliResult refused = runCli(
+            QStringList{update[0], QStringLiteral("--wait"), QStringLiteral("0")} + update.mid(1));
         QVERIFY_CLI(refused, 1);
         QVERIFY2(refused.errText().contains(QStringLiteral("folosita de alt program")),
                  qPrintable(describe(refused)));
         QCOMPARE(listing.text(QStringLiteral("LOCALIT")), QStringLiteral("ARINI"));
         listing.close();
         QVERIFY_CLI(runCli(update), 0);
+    }
+
+    // A statement that finds its table held waits for it up to --wait seconds, saying so once;
+    // --wait 0 fails at once with the engine's message.
+    void statementWaitsForAHeldTable() {
+        QVERIFY_CLI(insert(0, QStringLiteral("TOMA"), QStringLiteral("ARINI"),
+                           QStringLiteral("15.03.1985")),
+                    0);
+        const auto update = [this](const QString& seconds) {
+            return sql({QStringLiteral("--wait"), seconds,
+                        QStringLiteral("UPDATE \"%1\"").arg(table_),
+                        QStringLiteral("SET LOCALIT='LUNCA'"), QStringLiteral("WHERE IDOM=0")});
+        };
+        std::optional<DbfFile> holder;
+        holder.emplace(DbfFile::open(table_, DbfFile::Access::Exclusive));
+        const CliResult refused = runCli(update(QStringLiteral("0")));
+        QVERIFY_CLI(refused, 1);
+        QVERIFY2(refused.errText().contains(QStringLiteral("folosita de alt program")),
+                 qPrintable(describe(refused)));
+
+        QProcess waiting;
+        waiting.setReadChannel(QProcess::StandardError);
+        waiting.start(cliPath(), update(QStringLiteral("120")));
+        QByteArray said;
+        while (!said.contains("Astept") && waiting.state() != QProcess::NotRunning &&
+               waiting.waitForReadyRead(60000))
+            said += waiting.readAllStandardError();
+        QVERIFY2(said.contains("Astept cel mult 120 secunde"), said.constData());
+        holder.reset();
+        QVERIFY(waiting.waitForFinished(120000));
+        QCOMPARE(waiting.exitCode(), 0);
+        const CliResult listed = runCli(sql({QStringLiteral("SELECT *"), from()}));
+        QVERIFY2(listed.outText().contains(QStringLiteral("LUNCA")), qPrintable(describe(listed)));
+
+        QVERIFY_CLI(runCli(sql({QStringLiteral("--wait"), QStringLiteral("soon"),
+                                QStringLiteral("SELECT *"), from()})),
+                    2);
     }
 
     // Many rows come out whole: the output is buffered, and must still be complete at exit.
