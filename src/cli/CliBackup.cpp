@@ -38,13 +38,13 @@ int runBackup(const QStringList& args, Streams io) {
     const QString staging = root(io);
     if (staging.isEmpty())
         return 1;
-    switch (saveDataFolder(args[0], args[1], staging)) {
+    QString reason;
+    switch (saveDataFolder(args[0], args[1], staging, {}, {}, &reason)) {
     case SaveOutcome::Saved:
         return 0;
     case SaveOutcome::NoStagingCopy:
-        return failure(io, QStringLiteral("Nu pot copia folderul %1: nu are fisiere cu date, un "
-                                          "fisier nu poate fi deschis sau nu e loc pe disc.")
-                               .arg(native(args[0])));
+        return failure(
+            io, QStringLiteral("Nu pot copia folderul %1: %2.").arg(native(args[0]), reason));
     case SaveOutcome::NothingListed:
         return failure(
             io, QStringLiteral("Copia folderului %1 nu are fisiere cu date.").arg(native(args[0])));

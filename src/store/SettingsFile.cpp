@@ -4,6 +4,7 @@
 #include "StoreError.h"
 #include "platform/CodePage.h"
 #include "platform/FileNames.h"
+#include "platform/SaveFile.h"
 #include "platform/SystemError.h"
 
 #include <QByteArrayList>
@@ -167,7 +168,8 @@ void store(const QString& path, const Lines& content) {
     for (const QByteArray& line : content.lines)
         bytes += line + content.lineEnd;
     bytes = marked(bytes, content.encoding);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() ||
+        !platform::commitWhole(file))
         throw StoreError(QStringLiteral("Nu pot scrie fisierul %1: %2")
                              .arg(shown(path), platform::fileErrorText(file)));
     // The rename must reach the disk before the caller writes the row that uses the counter:

@@ -3,6 +3,7 @@
 #include "../backup/BackupFixtures.h"
 
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -23,6 +24,8 @@ private slots:
     void restoreOfMissingArchive();
     void runsAtTheSameTime();
     void restoreWithoutPersonTableNeedsForce();
+    void fullDiskIsNamed_data();
+    void fullDiskIsNamed();
     void usage_data();
     void usage();
 
@@ -183,6 +186,46 @@ void TestCliBackup::restoreWithoutPersonTableNeedsForce() {
 
     QVERIFY_CLI(runCli({"restore", "--force", archive_, data_}), 0);
     QCOMPARE(snapshot(data_), snapshot(saved));
+}
+
+void TestCliBackup::fullDiskIsNamed_data() {
+    QTest::addColumn<QString>("step");
+    QTest::newRow("archive") << "archive";
+    QTest::newRow("staging copy") << "staging";
+    QTest::newRow("restore") << "restore";
+}
+
+// A full disk is named as such, and nothing is left half written: no archive, the data folder
+// as it was.
+void TestCliBackup::fullDiskIsNamed() {
+    QFETCH(QString, step);
+    writeFile(data_ + "/Om.dbf", indexedTable());
+    writeFile(data_ + "/Norvix.ini", "[INDEX]\r\nIDOM=3\r\n");
+    QVERIFY_CLI(runCli({"backup", data_, archive_}), 0);
+    const QString full = dir_->filePath("Plin");
+    const QString target = full + "/Data";
+    QVERIFY(QDir().mkpath(target));
+    writeFile(target + "/Om.dbf", "old table");
+    const QMap<QString, QByteArray> before = snapshot(full);
+
+    QProcessEnvironment disk;
+    disk.insert("LD_PRELOAD", NORVIX_FULL_DISK_LIBRARY);
+    disk.insert("NORVIX_FULL_DISK", full);
+    // The sanitizers' runtime need not come first for this.
+    disk.insert("ASAN_OPTIONS", qEnvironmentVariable("ASAN_OPTIONS") + ":verify_asan_link_order=0");
+    QStringList args{"backup", data_, full + "/Norvix.nvx"};
+    if (step == "staging")
+        disk.insert("XDG_CACHE_HOME", full + "/cache");
+    else if (step == "restore")
+        args = QStringList{"restore", archive_, target};
+    const CliResult result = runCli(args, {}, disk);
+    QVERIFY_CLI(result, 1);
+    QVERIFY2(result.errText().contains("discul este plin"), qPrintable(describe(result)));
+    QVERIFY2(!result.errText().contains("Unknown error"), qPrintable(describe(result)));
+    QMap<QString, QByteArray> after = snapshot(full);
+    after.remove("cache/");
+    QCOMPARE(after, before);
+    QCOMPARE(snapshot(target), (QMap<QString, QByteArray>{{"Om.dbf", "old table"}}));
 }
 
 void TestCliBackup::usage_data() {

@@ -3,6 +3,7 @@
 #include "backup/core/Backup.h"
 #include "backup/core/ParallelDeflate.h"
 #include "platform/CodePage.h"
+#include "platform/SaveFile.h"
 #include "platform/SystemError.h"
 #include "store/DbfFile.h"
 #include "store/FolderReplacement.h"
@@ -235,7 +236,7 @@ void writeArchive(const QString& archivePath, const QStringList& files, const Pr
         compressFile(in, size, out, archivePath, progress);
         progress.events();
     }
-    if (!out.commit())
+    if (!platform::commitWhole(out))
         throw ArchiveError(QStringLiteral("Nu pot scrie arhiva %1: %2")
                                .arg(native(archivePath), platform::fileErrorText(out)));
 }

@@ -94,28 +94,43 @@ bool isPrivateFolder(const QString& path) {
 #endif
 }
 
+QString native(const QString& path) {
+    return QDir::toNativeSeparators(path);
+}
+
 // Copies `from` under its shared lock, so that no writer of the engine changes it meanwhile,
-// into a new file created exclusively and owner-only.
-bool copyFile(const QString& from, const QString& to) {
+// into a new file created exclusively and owner-only. Empty, or what went wrong.
+QString copyFile(const QString& from, const QString& to) {
     QFile in(from);
-    if (!in.open(QIODevice::ReadOnly) || !lockShared(in))
-        return false;
+    if (!in.open(QIODevice::ReadOnly))
+        return QStringLiteral("nu pot deschide fisierul %1: %2")
+            .arg(native(from), platform::fileErrorText(in));
+    if (!lockShared(in))
+        return QStringLiteral("fisierul %1 este folosit de alt program").arg(native(from));
     QFile out(to);
     if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly, QFile::ReadOwner | QFile::WriteOwner))
-        return false;
+        return QStringLiteral("nu pot crea fisierul %1: %2")
+            .arg(native(to), platform::fileErrorText(out));
+    const auto unwritten = [&] {
+        return QStringLiteral("nu pot scrie fisierul %1: %2")
+            .arg(native(to), platform::fileErrorText(out));
+    };
     constexpr qint64 chunk = 1024 * 1024;
     std::unique_ptr<char[]> buffer(new char[chunk]);
     for (;;) {
         const qint64 got = in.read(buffer.get(), chunk);
         if (got < 0)
-            return false;
+            return QStringLiteral("nu pot citi fisierul %1: %2")
+                .arg(native(from), platform::fileErrorText(in));
         if (got == 0)
             break;
         if (out.write(buffer.get(), got) != got)
-            return false;
+            return unwritten();
     }
+    if (!out.flush())
+        return unwritten();
     out.close();
-    return out.error() == QFileDevice::NoError;
+    return out.error() == QFileDevice::NoError ? QString() : unwritten();
 }
 
 QStringList filesOf(const QString& folder) {
@@ -231,20 +246,30 @@ StagingFolder chooseStagingFolder(const QString& root, const FolderDeleter& dele
 }
 
 StagingFolder makeStagingCopy(const QString& source, const QString& root, const Progress& progress,
-                              const FolderDeleter& deleteFolder) {
+                              const FolderDeleter& deleteFolder, QString* failure) {
+    QString reason;
+    if (failure == nullptr)
+        failure = &reason;
     // A restore of the folder that was cut short is undone (or finished) first, so that no
     // half-replaced folder goes into the archive.
     try {
         store::finishInterruptedReplacement(source);
-    } catch (const store::StoreError&) {
+    } catch (const store::StoreError& error) {
+        *failure = error.message();
         return {};
     }
     StagingFolder staging = chooseStagingFolder(root, deleteFolder);
-    if (staging.isEmpty())
+    if (staging.isEmpty()) {
+        *failure = QStringLiteral("niciun folder de lucru GMT0 - GMT99 din %1 nu este liber")
+                       .arg(native(root));
         return {};
+    }
     const std::optional<QStringList> files = listFiles(source, progress);
-    if (!files)
+    if (!files) {
+        *failure = QStringLiteral("nu are fisiere cu date, sau un fisier nu poate fi deschis ori "
+                                  "nu poate fi arhivat sub numele lui");
         return {};
+    }
     const QDir target(staging.path());
     for (const QString& file : *files) {
         const QString copy = target.filePath(QFileInfo(file).fileName());
@@ -252,11 +277,13 @@ StagingFolder makeStagingCopy(const QString& source, const QString& root, const 
         // goes into the archive.
         try {
             store::DbfFile::finishInterruptedWrite(file);
-        } catch (const store::StoreError&) {
+        } catch (const store::StoreError& error) {
+            *failure = error.message();
             return {};
         }
         // Writable, whatever the original's rights, so that the copy's index flag can be cleared.
-        if (!copyFile(file, copy))
+        *failure = copyFile(file, copy);
+        if (!failure->isEmpty())
             return {};
         progress.events();
     }
@@ -294,9 +321,10 @@ void PreviousArchive::replaced() {
 }
 
 SaveOutcome saveDataFolder(const QString& dataFolder, const QString& archivePath,
-                           const QString& root, const Progress& progress, const SaveSteps& steps) {
+                           const QString& root, const Progress& progress, const SaveSteps& steps,
+                           QString* failure) {
     call(steps.preparing);
-    StagingFolder staging = makeStagingCopy(dataFolder, root, progress);
+    StagingFolder staging = makeStagingCopy(dataFolder, root, progress, delDir, failure);
     if (steps.prepared)
         steps.prepared(staging.path());
     if (staging.isEmpty())

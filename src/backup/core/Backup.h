@@ -64,10 +64,11 @@ StagingFolder chooseStagingFolder(const QString& root, const FolderDeleter& dele
 
 // A fresh staging folder holding a copy of every non-empty file of `source`; empty when no
 // staging folder is free, the listing fails or a copy fails (the staging folder is then
-// deleted again).
+// deleted again), with the reason in `failure` when given.
 StagingFolder makeStagingCopy(const QString& source, const QString& root,
                               const Progress& progress = {},
-                              const FolderDeleter& deleteFolder = delDir);
+                              const FolderDeleter& deleteFolder = delDir,
+                              QString* failure = nullptr);
 
 // An archive that a save is about to replace, moved aside into a fresh folder beside it (name
 // followed by ".vechi-" and six letters): it is kept until the new archive is complete, and put
@@ -110,10 +111,11 @@ enum class SaveOutcome {
 // Copies `dataFolder` to a staging folder, clears the production index of every ".dbf" file of
 // the copy, and writes the copy into `archivePath` (see writeArchive). The staging folder is
 // deleted in every case. A failure while writing the archive throws ArchiveError, a failure
-// while clearing an index StoreError.
+// while clearing an index StoreError. `failure`, when given, receives the reason of
+// NoStagingCopy.
 SaveOutcome saveDataFolder(const QString& dataFolder, const QString& archivePath,
                            const QString& root, const Progress& progress = {},
-                           const SaveSteps& steps = {});
+                           const SaveSteps& steps = {}, QString* failure = nullptr);
 
 struct RestoreSteps {
     std::function<void()> unpacking; // a staging folder is ready, the archive is about to be read
