@@ -234,6 +234,23 @@ private slots:
         QCOMPARE(content.identifiers, QStringList({"4", "6"}));
     }
 
+    // A restore cut short after the old table was set aside and before the new one took its
+    // place: the start puts the old one back, instead of creating an empty register.
+    void restoreCutShortIsUndoneFirst() {
+        const QString data = folder_->dataFolder();
+        QVERIFY(QDir().mkpath(data + QStringLiteral("/.restaurare-vechi")));
+        QVERIFY(QDir().mkpath(data + QStringLiteral("/.restaurare-noi")));
+        writeTable(data + QStringLiteral("/.restaurare-vechi/Om.DBF"),
+                   {{4, "POP ION", "ARINI"}, {6, "ION GHEORGHE", "VALEA"}});
+        writeTable(data + QStringLiteral("/.restaurare-noi/Om.DBF"), {{7, "NOU", "NOU"}});
+        writeFile(data + QStringLiteral("/.restaurare"), "Om.DBF\n--sfarsit--\n");
+        QVERIFY(runLoading());
+        QVERIFY(reports_->texts.isEmpty());
+        QCOMPARE(QDir(data).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                 QStringList{QStringLiteral("Om.DBF")});
+        QCOMPARE(readTable(data + QStringLiteral("/Om.DBF")).identifiers, QStringList({"4", "6"}));
+    }
+
     // Rebuilt, a table without deleted rows would be the same table: the start leaves the file
     // as it is, the same file with the same bytes.
     void tableWithoutDeletedRowsIsLeftAsItIs() {
