@@ -4,7 +4,9 @@
 
 #include "platform/DateFormat.h"
 
+#include <QDir>
 #include <QImage>
+#include <QProcessEnvironment>
 #include <QTest>
 
 using Person = RawPersonTable::Person;
@@ -134,6 +136,27 @@ private slots:
                     table.folder() + QStringLiteral("/no/such/folder/p.png")});
         QVERIFY2(run.exitCode == 1, qPrintable(describe(run)));
         QVERIFY(run.errText().contains(QStringLiteral("p.png")));
+    }
+
+    // On a full disk the picture is a failure that says so, and an earlier picture stays.
+    void pictureOnAFullDisk() {
+        RawPersonTable table;
+        table.add(person(u"1"_qs, u"BRAN"_qs, u"B"_qs, QDate(1980, 1, 1)));
+        const QString full = table.folder() + QStringLiteral("/Plin");
+        QVERIFY(QDir().mkpath(full));
+        const QString png = full + QStringLiteral("/p.png");
+        writeFile(png, "earlier");
+        QProcessEnvironment disk;
+        disk.insert(u"LD_PRELOAD"_qs, QStringLiteral(NORVIX_FULL_DISK_LIBRARY));
+        disk.insert(u"NORVIX_FULL_DISK"_qs, full);
+        disk.insert(u"ASAN_OPTIONS"_qs,
+                    qEnvironmentVariable("ASAN_OPTIONS") + u":verify_asan_link_order=0"_qs);
+        const CliResult run = runCli(
+            {QStringLiteral("stats"), table.folder(), QStringLiteral("--png"), png}, {}, disk);
+        QVERIFY2(run.exitCode == 1, qPrintable(describe(run)));
+        QVERIFY2(run.errText().contains(u"discul este plin"_qs), qPrintable(describe(run)));
+        QCOMPARE(readFile(png), QByteArray("earlier"));
+        QCOMPARE(QDir(full).entryList(QDir::Files | QDir::Hidden), QStringList{u"p.png"_qs});
     }
 };
 

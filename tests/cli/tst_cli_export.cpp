@@ -1,12 +1,15 @@
 #include "CliRunner.h"
 
+#include "../backup/BackupFixtures.h"
 #include "../export/ExportFixture.h"
 
 #include "export/core/WriterRegistry.h"
 
 #include <QDir>
+#include <QProcessEnvironment>
 #include <QTest>
 
+using backuptest::snapshot;
 using namespace norvix::exporting;
 
 class TestCliExport : public QObject {
@@ -61,6 +64,35 @@ private slots:
         QVERIFY2(result.exitCode == 2, qPrintable(describe(result)));
         QCOMPARE(result.errText().trimmed(), unavailableMessage(TmxExportType(type)));
         QCOMPARE(QDir(fixture.dataFolder()).entryList(QDir::Files), QStringList{"Om.DBF"});
+    }
+
+    void fullDiskKeepsTheEarlierFile_data() {
+        QTest::addColumn<QString>("word");
+        for (const char* word :
+             {"xls", "xlsx", "txt", "csv", "tab", "html", "rtf", "doc", "dif", "slk"})
+            QTest::newRow(word) << QString::fromLatin1(word);
+    }
+    // A full disk is named, and the earlier document of that name stays whole, with nothing
+    // left beside it; the last bytes of a document, still buffered when it is committed, count.
+    void fullDiskKeepsTheEarlierFile() {
+        QFETCH(QString, word);
+        ExportFixture fixture;
+        const QString full = fixture.file(QStringLiteral("Plin"));
+        QVERIFY(QDir().mkpath(full));
+        const QStringList args{"export", word, fixture.dataFolder(), full + "/lista"};
+        QVERIFY_CLI(runCli(args), 0);
+        const QMap<QString, QByteArray> earlier = snapshot(full);
+        QCOMPARE(earlier.size(), 1);
+
+        QProcessEnvironment disk;
+        disk.insert("LD_PRELOAD", NORVIX_FULL_DISK_LIBRARY);
+        disk.insert("NORVIX_FULL_DISK", full);
+        disk.insert("ASAN_OPTIONS",
+                    qEnvironmentVariable("ASAN_OPTIONS") + ":verify_asan_link_order=0");
+        const CliResult result = runCli(args, {}, disk);
+        QVERIFY_CLI(result, 1);
+        QVERIFY2(result.errText().contains("discul este plin"), qPrintable(describe(result)));
+        QCOMPARE(snapshot(full), earlier);
     }
 };
 

@@ -2,6 +2,8 @@
 
 #include "ExportTypes.h"
 #include "platform/CodePage.h"
+#include "platform/SaveFile.h"
+#include "platform/SystemError.h"
 
 #include <QDir>
 
@@ -16,7 +18,7 @@ DocumentOutput::DocumentOutput(const QString& fileName)
         return;
     file_ = std::make_unique<QSaveFile>(fileName_);
     if (!file_->open(QIODevice::WriteOnly))
-        fail(file_->errorString());
+        fail(platform::fileErrorText(*file_));
     pending_.reserve(pieceSize + pieceSize / 4);
 }
 
@@ -97,7 +99,7 @@ void DocumentOutput::write(const char* data, qsizetype size) {
 
 void DocumentOutput::flushPiece() {
     if (file_->write(pending_.constData(), pending_.size()) != pending_.size())
-        fail(file_->errorString());
+        fail(platform::fileErrorText(*file_));
     pending_.resize(0); // the memory stays for the next piece
 }
 
@@ -113,7 +115,7 @@ void DocumentOutput::overwrite(qint64 position, const char* data, qsizetype size
         return;
     }
     if (!file_->seek(position) || file_->write(data, size) != size || !file_->seek(end))
-        fail(file_->errorString());
+        fail(platform::fileErrorText(*file_));
 }
 
 void DocumentOutput::commit() {
@@ -121,8 +123,8 @@ void DocumentOutput::commit() {
         return;
     if (!pending_.isEmpty())
         flushPiece();
-    if (!file_->commit())
-        fail(file_->errorString());
+    if (!platform::commitWhole(*file_))
+        fail(platform::fileErrorText(*file_));
     file_.reset();
 }
 

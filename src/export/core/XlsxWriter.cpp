@@ -4,6 +4,7 @@
 #include "ExportTypes.h"
 #include "backup/core/ParallelDeflate.h"
 #include "mxExport.h"
+#include "platform/SystemError.h"
 #include "register/core/RegisterColumns.h"
 
 #include <QDir>
@@ -117,7 +118,7 @@ void XlsxWriter::startDocument() {
     workbookFile_.setFileTemplate(QFileInfo(output.fileName()).absolutePath() +
                                   QStringLiteral("/.norvix-XXXXXX.xlsx"));
     if (!workbookFile_.open())
-        fail(workbookFile_.errorString());
+        fail(platform::fileErrorText(workbookFile_));
     workbookFile_.close();
 
     // Constant memory: the library's rows go to disk as they are done, as inline strings.
@@ -247,10 +248,10 @@ void XlsxWriter::startSheet() {
     check(workbook_close(workbook), "workbook_close");
     QFile made(workbookFile_.fileName());
     if (!made.open(QIODevice::ReadOnly))
-        fail(made.errorString());
+        fail(platform::fileErrorText(made));
     const QByteArray package = made.readAll();
     if (made.error() != QFileDevice::NoError)
-        fail(made.errorString());
+        fail(platform::fileErrorText(made));
     made.close();
     workbookFile_.remove();
 

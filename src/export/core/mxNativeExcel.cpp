@@ -3,6 +3,8 @@
 #include "ExportTypes.h"
 #include "platform/CodePage.h"
 #include "platform/DateFormat.h"
+#include "platform/SaveFile.h"
+#include "platform/SystemError.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -116,9 +118,11 @@ void TmxNativeExcel::FinishFile() {
 
 void TmxNativeExcel::SaveToFile() const {
     QSaveFile file(fileName_);
-    if (!file.open(QIODevice::WriteOnly) || file.write(buffer_) != buffer_.size() || !file.commit())
-        throw ExportError(QStringLiteral("Documentul %1 nu a putut fi scris: %2")
-                              .arg(QDir::toNativeSeparators(fileName_), file.errorString()));
+    if (!file.open(QIODevice::WriteOnly) || file.write(buffer_) != buffer_.size() ||
+        !platform::commitWhole(file))
+        throw ExportError(
+            QStringLiteral("Documentul %1 nu a putut fi scris: %2")
+                .arg(QDir::toNativeSeparators(fileName_), platform::fileErrorText(file)));
 }
 
 QByteArray TmxNativeExcel::TakeBuffer() {

@@ -1,6 +1,8 @@
 #include "PopulationPyramid.h"
 
 #include "platform/DateFormat.h"
+#include "platform/SaveFile.h"
+#include "platform/SystemError.h"
 #include "store/StoreError.h"
 
 #include <QFont>
@@ -196,8 +198,8 @@ void savePyramid(const PopulationStats& stats, const QString& path) {
     QSaveFile file(path);
     const QImage image = drawPyramid(stats);
     if (!file.open(QIODevice::WriteOnly) || !image.save(&file, "PNG") || !file.commit())
-        throw store::StoreError(
-            QStringLiteral("Imaginea %1 nu poate fi scrisă: %2").arg(path, file.errorString()));
+        throw store::StoreError(QStringLiteral("Imaginea %1 nu poate fi scrisă: %2")
+                                    .arg(path, platform::fileErrorText(file)));
 }
 
 } // namespace norvix::population
