@@ -149,8 +149,10 @@ private slots:
         QProcessEnvironment disk;
         disk.insert(u"LD_PRELOAD"_qs, QStringLiteral(NORVIX_FULL_DISK_LIBRARY));
         disk.insert(u"NORVIX_FULL_DISK"_qs, full);
-        disk.insert(u"ASAN_OPTIONS"_qs,
-                    qEnvironmentVariable("ASAN_OPTIONS") + u":verify_asan_link_order=0"_qs);
+        // When libpng fails a write, its error jumps past Qt's PNG writer, which loses the copy
+        // of the picture it was writing: a leak of Qt's, not of this program.
+        disk.insert(u"ASAN_OPTIONS"_qs, qEnvironmentVariable("ASAN_OPTIONS") +
+                                            u":verify_asan_link_order=0:detect_leaks=0"_qs);
         const CliResult run = runCli(
             {QStringLiteral("stats"), table.folder(), QStringLiteral("--png"), png}, {}, disk);
         QVERIFY2(run.exitCode == 1, qPrintable(describe(run)));
