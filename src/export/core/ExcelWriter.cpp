@@ -93,6 +93,17 @@ bool readsAsInteger(QStringView text, qint32& value) {
     return true;
 }
 
+// What a cell text is written as, with its number: see ExcelWriter::cellValue.
+enum class CellKind { Number, Integer, Text };
+
+CellKind cellKind(QStringView text, double& number, qint32& integer) {
+    if (readsAsDecimal(text, number))
+        return CellKind::Number;
+    if (readsAsInteger(text, integer))
+        return CellKind::Integer;
+    return CellKind::Text;
+}
+
 // The formats that hold more rows than a sheet, as the format dialog names them.
 QString formatsWithMoreRows() {
     QStringList labels;
@@ -186,11 +197,15 @@ void ExcelWriter::setBorders() {
 
 QVariant ExcelWriter::cellValue(const QString& text) {
     double number = 0;
-    if (readsAsDecimal(text, number))
-        return number;
     qint32 integer = 0;
-    if (readsAsInteger(text, integer))
+    switch (cellKind(text, number, integer)) {
+    case CellKind::Number:
+        return number;
+    case CellKind::Integer:
         return integer;
+    case CellKind::Text:
+        break;
+    }
     return text;
 }
 
@@ -202,17 +217,24 @@ QString ExcelWriter::cell(const ExportCell& cell) {
     }
     excel_.SetActiveFont(cell.header ? 1 : 2);
     setBorders();
+    // As WriteValue(cellValue(text)) would, without a value made for each cell.
     double number = 0;
     qint32 integer = 0;
-    // As WriteValue(cellValue(text)) would, without a value made for each cell.
-    if (exporter.EXCEL.Options.testFlag(reCellsAsText))
+    if (exporter.EXCEL.Options.testFlag(reCellsAsText)) {
         excel_.WriteLabel(cell.text);
-    else if (readsAsDecimal(cell.text, number))
-        excel_.WriteNumber(number);
-    else if (readsAsInteger(cell.text, integer))
-        excel_.WriteInteger(integer);
-    else
-        excel_.WriteLabel(cell.text);
+    } else {
+        switch (cellKind(cell.text, number, integer)) {
+        case CellKind::Number:
+            excel_.WriteNumber(number);
+            break;
+        case CellKind::Integer:
+            excel_.WriteInteger(integer);
+            break;
+        case CellKind::Text:
+            excel_.WriteLabel(cell.text);
+            break;
+        }
+    }
     excel_.Alignment = eaGeneral;
     return {};
 }
