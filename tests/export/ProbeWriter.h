@@ -25,12 +25,12 @@ public:
     void openHeaderRow() override { output.writeLine(u"<header>"); }
     QString headerRowNumberCell() override { return QStringLiteral("#|"); }
     void closeHeaderRow() override { output.writeLine(u"</header>"); }
-    QString cell(const norvix::exporting::ExportCell& cell) override {
-        return QStringLiteral("[%1/%2/%3%4]")
-            .arg(cell.text)
-            .arg(cell.width)
-            .arg(cell.alignment)
-            .arg(cell.header ? QStringLiteral("h") : QString());
+    void appendCell(QString& row, const norvix::exporting::ExportCell& cell) override {
+        row += QStringLiteral("[%1/%2/%3%4]")
+                   .arg(cell.text)
+                   .arg(cell.width)
+                   .arg(cell.alignment)
+                   .arg(cell.header ? QStringLiteral("h") : QString());
     }
     QString cellSeparator() const override { return QStringLiteral("|"); }
     QString rowNumberCell(const QString& number, int width) override {

@@ -11,10 +11,6 @@ QString CsvWriter::headerRowNumberCell() {
     return QStringLiteral(",");
 }
 
-QString CsvWriter::cell(const ExportCell& cell) {
-    return QuoteText(cell.text, false);
-}
-
 void CsvWriter::appendCell(QString& row, const ExportCell& cell) {
     AppendQuoteText(row, cell.text, false);
 }

@@ -12,7 +12,6 @@ public:
 
     void writeHeaderLines(const QStringList& lines) override;
     QString headerRowNumberCell() override;
-    QString cell(const ExportCell& cell) override;
     void appendCell(QString& row, const ExportCell& cell) override;
     QString cellSeparator() const override;
     QString rowNumberCell(const QString& number, int width) override;

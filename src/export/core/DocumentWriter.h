@@ -46,7 +46,7 @@ public:
     // The lines of the header text above the table; by default one line each.
     virtual void writeHeaderLines(const QStringList& lines);
 
-    // The header row: opened, then its text (the captions through cell(), after
+    // The header row: opened, then its text (the captions through appendCell(), after
     // headerRowNumberCell() when a row-number column leads), then closed.
     virtual void openHeaderRow() {}
     // The empty row-number cell of the header row together with the text that parts it from
@@ -57,11 +57,10 @@ public:
     // Below the header row, or where it would stand: by default the header's separator line.
     virtual void writeHeaderSeparator(bool headerRowWritten);
 
-    // The format's cell rule; the text between two parts of a row (row-number cell, cells).
-    virtual QString cell(const ExportCell& cell) = 0;
-    // The cell rule's text appended to the row being built. A writer that can write its cell
-    // straight into the row overrides this, so that no text is made for each cell on its own.
-    virtual void appendCell(QString& row, const ExportCell& cell) { row += this->cell(cell); }
+    // The format's cell rule, its text appended to the row being built (a writer that writes
+    // its cells itself appends nothing); the text between two parts of a row (row-number cell,
+    // cells).
+    virtual void appendCell(QString& row, const ExportCell& cell) = 0;
     virtual QString cellSeparator() const { return {}; }
     // The row-number cell of a data row: `number` formatted, `width` the length of the widest.
     virtual QString rowNumberCell(const QString& number, int width);

@@ -209,7 +209,7 @@ QVariant ExcelWriter::cellValue(const QString& text) {
     return text;
 }
 
-QString ExcelWriter::cell(const ExportCell& cell) {
+void ExcelWriter::appendCell(QString& /*row*/, const ExportCell& cell) {
     if (exporter.Options.testFlag(xoUseAlignments)) {
         static constexpr TmxExcelAlignment alignments[] = {eaGeneral, eaLeft, eaRight, eaCenter};
         excel_.Alignment =
@@ -236,7 +236,6 @@ QString ExcelWriter::cell(const ExportCell& cell) {
         }
     }
     excel_.Alignment = eaGeneral;
-    return {};
 }
 
 QString ExcelWriter::rowNumberCell(const QString& number, int /*width*/) {

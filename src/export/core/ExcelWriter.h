@@ -18,7 +18,7 @@ public:
     QString headerRowNumberCell() override;
     // A sheet has no separator lines; and working one out would write a row-number cell.
     void writeHeaderSeparator(bool /*headerRowWritten*/) override {}
-    QString cell(const ExportCell& cell) override;
+    void appendCell(QString& row, const ExportCell& cell) override;
     QString rowNumberCell(const QString& number, int width) override;
     void openRow() override;
     void writeRowText(const QString& text) override;

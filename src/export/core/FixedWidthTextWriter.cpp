@@ -5,12 +5,6 @@
 
 namespace norvix::exporting {
 
-QString FixedWidthTextWriter::cell(const ExportCell& cell) {
-    QString text;
-    appendCell(text, cell);
-    return text;
-}
-
 void FixedWidthTextWriter::appendCell(QString& row, const ExportCell& cell) {
     if (exporter.Options.testFlag(xoUseAlignments)) {
         if (cell.alignment == 2)

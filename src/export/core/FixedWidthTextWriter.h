@@ -10,7 +10,6 @@ class FixedWidthTextWriter : public DocumentWriter {
 public:
     using DocumentWriter::DocumentWriter;
 
-    QString cell(const ExportCell& cell) override;
     void appendCell(QString& row, const ExportCell& cell) override;
     QString cellSeparator() const override;
     QString rowNumberCell(const QString& number, int width) override;

@@ -33,12 +33,6 @@ void HtmlWriter::writeHeaderSeparator(bool headerRowWritten) {
         writeLines(html::tableOpening(exporter.HTML));
 }
 
-QString HtmlWriter::cell(const ExportCell& cell) {
-    QString text;
-    appendCell(text, cell);
-    return text;
-}
-
 void HtmlWriter::appendCell(QString& row, const ExportCell& cell) {
     const QString align = exporter.Options.testFlag(xoUseAlignments)
                               ? html::alignAttribute(cell.alignment)

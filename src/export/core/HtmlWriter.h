@@ -14,7 +14,6 @@ public:
     void openHeaderRow() override;
     QString headerRowNumberCell() override;
     void writeHeaderSeparator(bool headerRowWritten) override;
-    QString cell(const ExportCell& cell) override;
     void appendCell(QString& row, const ExportCell& cell) override;
     QString cellSeparator() const override;
     QString rowNumberCell(const QString& number, int width) override;

@@ -53,12 +53,6 @@ QString DifWriter::headerRowNumberCell() {
     return QStringLiteral("1,0\r\n\"\"\r\n");
 }
 
-QString DifWriter::cell(const ExportCell& cell) {
-    QString text;
-    appendCell(text, cell);
-    return text;
-}
-
 void DifWriter::appendCell(QString& row, const ExportCell& cell) {
     row += QLatin1String("1,0\r\n");
     AppendQuoteText(row, cell.text, true);
@@ -112,12 +106,6 @@ void SylkWriter::appendRecord(QString& out, int x, QStringView text) {
 }
 
 void SylkWriter::writeHeaderLines(const QStringList& /*lines*/) {}
-
-QString SylkWriter::cell(const ExportCell& cell) {
-    QString text;
-    appendCell(text, cell);
-    return text;
-}
 
 void SylkWriter::appendCell(QString& row, const ExportCell& cell) {
     appendRecord(row, cell.column, cell.text);

@@ -18,7 +18,6 @@ public:
     void writeHeaderLines(const QStringList& lines) override;
     void openHeaderRow() override;
     QString headerRowNumberCell() override;
-    QString cell(const ExportCell& cell) override;
     void appendCell(QString& row, const ExportCell& cell) override;
     QString rowNumberCell(const QString& number, int width) override;
     void openRow() override;
@@ -36,7 +35,6 @@ public:
 
     void startDocument() override;
     void writeHeaderLines(const QStringList& lines) override;
-    QString cell(const ExportCell& cell) override;
     void appendCell(QString& row, const ExportCell& cell) override;
     QString rowNumberCell(const QString& number, int width) override;
     void writeRowText(const QString& text) override;

@@ -108,12 +108,6 @@ void RtfWriter::closeHeaderRow() {
 
 void RtfWriter::writeHeaderSeparator(bool /*headerRowWritten*/) {}
 
-QString RtfWriter::cell(const ExportCell& cell) {
-    QString text;
-    appendCell(text, cell);
-    return text;
-}
-
 void RtfWriter::appendCell(QString& row, const ExportCell& cell) {
     static constexpr QLatin1String alignmentWords[] = {
         QLatin1String(""), QLatin1String("\\ql "), QLatin1String("\\qr "), QLatin1String("\\qc ")};

@@ -21,7 +21,6 @@ public:
     QString headerRowNumberCell() override;
     void closeHeaderRow() override;
     void writeHeaderSeparator(bool headerRowWritten) override;
-    QString cell(const ExportCell& cell) override;
     void appendCell(QString& row, const ExportCell& cell) override;
     QString rowNumberCell(const QString& number, int width) override;
     void openRow() override;

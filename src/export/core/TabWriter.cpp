@@ -6,10 +6,6 @@ QString TabWriter::headerRowNumberCell() {
     return QStringLiteral("\t");
 }
 
-QString TabWriter::cell(const ExportCell& cell) {
-    return cell.text;
-}
-
 QString TabWriter::cellSeparator() const {
     return QStringLiteral("\t");
 }

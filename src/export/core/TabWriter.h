@@ -10,7 +10,6 @@ public:
     using DocumentWriter::DocumentWriter;
 
     QString headerRowNumberCell() override;
-    QString cell(const ExportCell& cell) override;
     void appendCell(QString& row, const ExportCell& cell) override { row += cell.text; }
     QString cellSeparator() const override;
 };

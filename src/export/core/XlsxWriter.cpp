@@ -372,12 +372,12 @@ void XlsxWriter::flushSheet(bool always) {
     xml_.clear();
 }
 
-QString XlsxWriter::cell(const ExportCell& cell) {
+void XlsxWriter::appendCell(QString& /*row*/, const ExportCell& cell) {
     const int column = column_++;
     const ColumnStyle& style = columns_[size_t(cell.column)];
     if (cell.header) {
         writeText(row_, column, cell.text, style.caption);
-        return {};
+        return;
     }
     const bool asText = exporter.EXCEL.Options.testFlag(reCellsAsText);
     if (!asText && style.kind == RowSource::FieldKind::Date) {
@@ -386,7 +386,7 @@ QString XlsxWriter::cell(const ExportCell& cell) {
             char digits[16];
             const auto end = std::to_chars(digits, digits + sizeof digits, serial).ptr;
             putNumber(column, std::string_view(digits, size_t(end - digits)), style.date);
-            return {};
+            return;
         }
     }
     if (!asText && style.kind == RowSource::FieldKind::Number) {
@@ -396,12 +396,11 @@ QString XlsxWriter::cell(const ExportCell& cell) {
             char digits[32];
             const auto end = std::to_chars(digits, digits + sizeof digits, number).ptr;
             putNumber(column, std::string_view(digits, size_t(end - digits)), style.number);
-            return {};
+            return;
         }
     }
     // Text stays text: a personal numeric code keeps its thirteen digits.
     putText(column, cell.text, style.text);
-    return {};
 }
 
 QString XlsxWriter::rowNumberCell(const QString& number, int) {
