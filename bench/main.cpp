@@ -17,7 +17,7 @@
 #include "export/core/WriterRegistry.h"
 #include "export/core/XlsxWriter.h"
 #include "export/core/mxExport.h"
-#include "platform/widgets/ScreenDisplay.h"
+#include "platform/gui/ScreenDisplay.h"
 
 #include "platform/FileNames.h"
 #include "store/DbfFile.h"

@@ -1,3 +1,5 @@
+include("${CMAKE_CURRENT_LIST_DIR}/NorvixModule.cmake")
+
 # norvix_add_test(NAME SOURCES file... LIBS lib...)
 # Every test runs offscreen, in a fixed locale and time zone, with a configuration folder of
 # its own, so that no test sees the developer's settings or another test's.
@@ -5,6 +7,8 @@ function(norvix_add_test name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE Qt6::Test norvix_test_support ${ARG_LIBS})
+  # A test includes only the headers of the modules it links, as a module does.
+  norvix_check_includes(${name} "${ARG_SOURCES}" "${ARG_LIBS}")
   add_test(NAME ${name} COMMAND ${name})
   set(config_home "${CMAKE_BINARY_DIR}/test-config/${name}")
   set_tests_properties(${name} PROPERTIES

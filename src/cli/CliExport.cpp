@@ -4,7 +4,7 @@
 #include "export/core/WriterRegistry.h"
 #include "export/core/XlsxWriter.h"
 #include "export/core/mxExport.h"
-#include "platform/widgets/ScreenDisplay.h"
+#include "platform/gui/ScreenDisplay.h"
 #include "register/core/RegisterColumns.h"
 #include "store/PersonTable.h"
 #include "store/Query.h"

@@ -4,7 +4,7 @@
 
 // What documents measured on the screen take from it: its logical resolution, and what it reports
 // of a font once it has matched one for it. The windowed program and norvix-cli install the
-// screen they run on (platform/widgets/ScreenDisplay.h); tests install screens of their own.
+// screen they run on (platform/gui/ScreenDisplay.h); tests install screens of their own.
 namespace norvix::display {
 
 // A font as a document names it.

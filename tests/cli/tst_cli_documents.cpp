@@ -5,7 +5,7 @@
 
 #include "export/core/ListingSource.h"
 #include "export/core/mxExport.h"
-#include "platform/widgets/ScreenDisplay.h"
+#include "platform/gui/ScreenDisplay.h"
 
 #include <QDir>
 #include <QTest>

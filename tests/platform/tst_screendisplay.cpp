@@ -1,4 +1,4 @@
-#include "platform/widgets/ScreenDisplay.h"
+#include "platform/gui/ScreenDisplay.h"
 
 #include <QGuiApplication>
 #include <QTest>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ScreenDisplay.h"
+#include "platform/gui/ScreenDisplay.h"
 
 #include <QApplication>
 #include <QString>

@@ -1,0 +1,71 @@
+# cmake -DRULE=file -DSTAMP=file [-DSOURCES=file;...] -P CheckIncludes.cmake
+#
+# Fails when a source of the module that RULE describes includes a header of src/ from a folder
+# whose module it does not link (see norvix_module()). A quoted include is looked up as the
+# compiler does, beside the including file first, then below the include root; an include found
+# in neither (Qt's, the system's) is no concern of the layers. SOURCES, when given, is checked in
+# place of the module's sources, as if it were one of them. On success STAMP is touched.
+cmake_minimum_required(VERSION 3.25)
+include("${RULE}")
+if(DEFINED SOURCES)
+  set(sources "${SOURCES}")
+endif()
+
+# folder=module, with the folders as the includes below resolve to
+set(owned_folders)
+set(folder_owners)
+foreach(entry IN LISTS owners)
+  string(FIND "${entry}" "=" split REVERSE)
+  string(SUBSTRING "${entry}" 0 ${split} folder)
+  math(EXPR split "${split} + 1")
+  string(SUBSTRING "${entry}" ${split} -1 owner)
+  get_filename_component(folder "${folder}" REALPATH)
+  list(APPEND owned_folders "${folder}")
+  list(APPEND folder_owners "${owner}")
+endforeach()
+
+set(faults)
+foreach(source IN LISTS sources)
+  if(NOT source MATCHES "\\.(cpp|h)$")
+    continue()
+  endif()
+  get_filename_component(source_dir "${source}" DIRECTORY)
+  file(STRINGS "${source}" lines REGEX "^[ \t]*#[ \t]*include[ \t]*[\"<]")
+  foreach(line IN LISTS lines)
+    if(NOT line MATCHES "#[ \t]*include[ \t]*([\"<])([^\">]+)[\">]")
+      continue()
+    endif()
+    set(quoted "${CMAKE_MATCH_1}")
+    set(included "${CMAKE_MATCH_2}")
+    set(header)
+    if(quoted STREQUAL "\"" AND EXISTS "${source_dir}/${included}")
+      set(header "${source_dir}/${included}")
+    elseif(EXISTS "${include_root}/${included}")
+      set(header "${include_root}/${included}")
+    else()
+      continue()
+    endif()
+    get_filename_component(header "${header}" REALPATH)
+    get_filename_component(folder "${header}" DIRECTORY)
+    list(FIND owned_folders "${folder}" index)
+    if(index EQUAL -1)
+      continue()
+    endif()
+    list(GET folder_owners ${index} owner)
+    if(owner IN_LIST reach)
+      continue()
+    endif()
+    list(APPEND faults "${source}: #include \"${included}\": ${module} may not include a header of ${owner}, which it does not link")
+  endforeach()
+endforeach()
+
+if(faults)
+  # Unwrapped, one line per include, so that an editor can jump to the file.
+  list(JOIN faults "\n" text)
+  message(NOTICE "${text}")
+  message(FATAL_ERROR "A module includes only its own headers and those of the modules it links "
+    "(norvix_module() in src/CMakeLists.txt).")
+endif()
+if(DEFINED STAMP)
+  file(TOUCH "${STAMP}")
+endif()

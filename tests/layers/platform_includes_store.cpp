@@ -1,0 +1,2 @@
+// The platform reaching up into the data engine.
+#include "store/StoreError.h"

@@ -1,0 +1,2 @@
+// A store source that reaches up into a module above it.
+#include "register/core/CnpCode.h"
