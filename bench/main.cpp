@@ -7,10 +7,11 @@
 // median of K runs, then the peak memory of the open listing against the table file's size.
 
 #include "RegisterGenerator.h"
+#include "app/ErrorUnit.h"
 #include "app/Unit1.h"
-#include "app/Windows.h"
 #include "platform/widgets/DataGrid.h"
 #include "register/EvidenteU.h"
+#include "register/ModelAddAnaU.h"
 #include "register/core/RegisterAudit.h"
 
 #include "export/core/ListingSource.h"
@@ -541,17 +542,12 @@ QList<Row> insertReopen(Context& context) {
 // window is up, against the engine's own opening of the listing; then the name typed into
 // Nume, each letter timed from the key to the count and the grid drawn again.
 struct RegisterWindow {
-    RegisterWindow(const QString& dataFolder) {
-        Form1 = new TForm1;
-        Form1->DataFolder = dataFolder;
-        Evidente = new TEvidente;
-    }
-    ~RegisterWindow() {
-        delete Evidente;
-        Evidente = nullptr;
-        delete Form1;
-        Form1 = nullptr;
-    }
+    explicit RegisterWindow(const QString& dataFolder) { Form1->DataFolder = dataFolder; }
+
+    const std::unique_ptr<TForm1> Form1 = std::make_unique<TForm1>();
+    const std::unique_ptr<TErori> Erori = std::make_unique<TErori>();
+    const std::unique_ptr<TAddOm> AddOm = std::make_unique<TAddOm>(*Form1);
+    const std::unique_ptr<TEvidente> Evidente = std::make_unique<TEvidente>(*Form1, *Erori, *AddOm);
 };
 
 void pressKey(QWidget* target, QChar letter) {
@@ -563,12 +559,12 @@ void pressKey(QWidget* target, QChar letter) {
 }
 
 // Runs `action` once the register is the modal window on screen.
-void whenRegisterShown(const std::function<void()>& action) {
-    QTimer::singleShot(0, Evidente, [action] {
-        if (QApplication::activeModalWidget() == Evidente)
+void whenRegisterShown(TEvidente* window, const std::function<void()>& action) {
+    QTimer::singleShot(0, window, [window, action] {
+        if (QApplication::activeModalWidget() == window)
             action();
         else
-            whenRegisterShown(action);
+            whenRegisterShown(window, action);
     });
 }
 
@@ -581,9 +577,10 @@ QList<Row> registerWindow(Context& context) {
     });
 
     RegisterWindow windows(context.folder);
+    TEvidente* const Evidente = windows.Evidente.get();
     QList<Row> rows;
     QElapsedTimer opening;
-    whenRegisterShown([&] {
+    whenRegisterShown(Evidente, [&] {
         rows.append({QStringLiteral("register_open_vs_engine"), elapsedMs(opening), engineMs});
         Evidente->show();
         // The clerk types into a window already painted: its first showing is no keystroke's.

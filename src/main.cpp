@@ -3,6 +3,8 @@
 #include "platform/SingleInstance.h"
 #include "platform/widgets/Application.h"
 
+#include <memory>
+
 int main(int argc, char** argv) {
     norvix::Application application(argc, argv);
     const QString title = QString::fromLatin1(norvix::Application::title);
@@ -10,18 +12,20 @@ int main(int argc, char** argv) {
     norvix::platform::SingleInstance instance(title);
     if (!instance.claim())
         return 0;
-    QObject::connect(&instance, &norvix::platform::SingleInstance::activationRequested,
-                     &norvix::app::bringProgramForward);
 
     int result = 1;
+    std::unique_ptr<norvix::app::Windows> windows;
     try {
-        norvix::app::createWindows();
-        // The first window created is the one the program shows first.
-        Form1->show();
+        windows = std::make_unique<norvix::app::Windows>();
+        norvix::app::Windows* const program = windows.get();
+        // Connected to the start window, the request ends with the windows.
+        QObject::connect(&instance, &norvix::platform::SingleInstance::activationRequested,
+                         program->Form1.get(), [program] { program->bringProgramForward(); });
+        windows->Form1->show();
         result = application.exec();
     } catch (...) {
         norvix::Application::reportCurrentException();
     }
-    norvix::app::destroyWindows();
+    windows.reset();
     return result;
 }

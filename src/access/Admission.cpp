@@ -1,43 +1,42 @@
+#include "Admission.h"
+
 #include "Unit4.h"
 #include "Unit5.h"
 #include "access/core/PasswordHash.h"
 #include "app/ErrorUnit.h"
 #include "app/Unit1.h"
-#include "app/Unit3.h"
-#include "app/Windows.h"
 #include "store/MachineRecord.h"
 
 #include <QCheckBox>
 
 #include <exception>
-#include <optional>
 
-using norvix::access::PasswordHash;
+namespace norvix::access {
 
-namespace {
+Admission::Admission(TForm1& start, TErori& messages, TForm4& administration, TForm5& prompt)
+    : Form1(&start)
+    , Erori(&messages)
+    , Form4(&administration)
+    , Form5(&prompt) {}
 
-// The stored form, or nothing when the record cannot be read. An unreadable record is not
-// "no password": the clerk is told and the admission refused.
-std::optional<QString> readStoredPassword() {
+std::optional<QString> Admission::readStoredPassword() const {
     try {
-        return Form1->ReadRegistryValue(norvix::store::machinerecord::passwordName);
+        return Form1->ReadRegistryValue(store::machinerecord::passwordName);
     } catch (const std::exception& error) {
-        Mesaj(QStringLiteral("Administrare"),
-              QStringLiteral("Parola de administrator nu poate fi citita.\r\n") +
-                  QString::fromUtf8(error.what()),
-              TErori::mbOK, TErori::mtError);
+        Erori->Mesaj(QStringLiteral("Administrare"),
+                     QStringLiteral("Parola de administrator nu poate fi citita.\r\n") +
+                         QString::fromUtf8(error.what()),
+                     TErori::mbOK, TErori::mtError);
         return std::nullopt;
     }
 }
 
-void grantAccess() {
+void Admission::grantAccess() {
     Form4->CheckBox1->setChecked(true);
     Form4->CheckBox1Click();
 }
 
-} // namespace
-
-void TForm3::MButAdmClick() {
+void Admission::Run() {
     if (Form1->AccessGranted) {
         Form4->exec();
         return;
@@ -46,9 +45,9 @@ void TForm3::MButAdmClick() {
     if (!stored)
         return;
     if (stored->isEmpty()) {
-        Mesaj(QStringLiteral("Administrare"),
-              QStringLiteral("        ATENTIE!\r\nNu aveti nici o parola!"), TErori::mbOK,
-              TErori::mtWarning);
+        Erori->Mesaj(QStringLiteral("Administrare"),
+                     QStringLiteral("        ATENTIE!\r\nNu aveti nici o parola!"), TErori::mbOK,
+                     TErori::mtWarning);
         grantAccess();
         return;
     }
@@ -63,9 +62,11 @@ void TForm3::MButAdmClick() {
     if (!current)
         return;
     if (!matches) {
-        Mesaj(QStringLiteral("Greseala!"), QStringLiteral("PAROLA INCORECTA !"), TErori::mbOK,
-              TErori::mtError);
+        Erori->Mesaj(QStringLiteral("Greseala!"), QStringLiteral("PAROLA INCORECTA !"),
+                     TErori::mbOK, TErori::mtError);
         return;
     }
     grantAccess();
 }
+
+} // namespace norvix::access

@@ -5,8 +5,6 @@
 #include "access/core/PasswordHash.h"
 #include "app/ErrorUnit.h"
 #include "app/Unit1.h"
-#include "app/Unit3.h"
-#include "app/Windows.h"
 #include "platform/widgets/FlatSpeedButton.h"
 #include "store/MachineRecord.h"
 
@@ -47,8 +45,10 @@ FlatSpeedButton* newSpeedButton(const char* name, const QString& caption, QWidge
 
 } // namespace
 
-TForm4::TForm4(QWidget* parent)
-    : QDialog(parent) {
+TForm4::TForm4(TForm1& start, TErori& messages, QWidget* parent)
+    : QDialog(parent)
+    , Form1(&start)
+    , Erori(&messages) {
     norvix::access::makeFixedDialog(this, QStringLiteral("Form4"),
                                     QStringLiteral("Administrator program"));
 
@@ -116,17 +116,17 @@ void TForm4::CodeazaStr(const QString& text, QString& encoded) {
 
 void TForm4::BitBtn1Click() {
     if (Edit1->text() != Edit2->text()) {
-        Mesaj(QStringLiteral("Eroare la completare"),
-              QStringLiteral("Nu ati scris parola noua la fel in cele doua casute !"), TErori::mbOK,
-              TErori::mtError);
+        Erori->Mesaj(QStringLiteral("Eroare la completare"),
+                     QStringLiteral("Nu ati scris parola noua la fel in cele doua casute !"),
+                     TErori::mbOK, TErori::mtError);
         QApplication::beep();
         return;
     }
     if (Edit1->text().isEmpty()) {
-        const int answer =
-            Mesaj(QStringLiteral("Eroare la completare"),
-                  QStringLiteral("ATENTIE !\r\nDoriti sa dezactivati parola de administrator?"),
-                  TErori::mbYes | TErori::mbNo, TErori::mtWarning);
+        const int answer = Erori->Mesaj(
+            QStringLiteral("Eroare la completare"),
+            QStringLiteral("ATENTIE !\r\nDoriti sa dezactivati parola de administrator?"),
+            TErori::mbYes | TErori::mbNo, TErori::mtWarning);
         if (answer == TErori::mrYes)
             Form1->WriteRegistryValue(norvix::store::machinerecord::passwordName, QString());
         return;
@@ -134,15 +134,15 @@ void TForm4::BitBtn1Click() {
     QString encoded;
     CodeazaStr(Edit1->text(), encoded);
     Form1->WriteRegistryValue(norvix::store::machinerecord::passwordName, encoded);
-    Mesaj(QStringLiteral("Confirmare"), QStringLiteral("Parola a fost schimbata cu succes!"),
-          TErori::mbOK, TErori::mtInformation);
+    Erori->Mesaj(QStringLiteral("Confirmare"), QStringLiteral("Parola a fost schimbata cu succes!"),
+                 TErori::mbOK, TErori::mtInformation);
     Edit1->clear();
     Edit2->clear();
 }
 
 void TForm4::CheckBox1Click() {
     Form1->AccessGranted = CheckBox1->isChecked();
-    Form3->SetAccessState(Form1->AccessGranted);
+    emit accessChanged(Form1->AccessGranted);
 }
 
 void TForm4::LbSpeedButton1Click() {

@@ -9,6 +9,8 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QStatusBar;
+class TErori;
+class TForm1;
 
 // The administration window: changes or removes the administrator password and withdraws the
 // admission. Every change takes effect when it is made; closing saves or undoes nothing.
@@ -16,7 +18,9 @@ class TForm4 : public QDialog {
     Q_OBJECT
 
 public:
-    explicit TForm4(QWidget* parent = nullptr);
+    // `start` holds the admission flag and reaches the machine record; `messages` asks and
+    // tells.
+    TForm4(TForm1& start, TErori& messages, QWidget* parent = nullptr);
 
     // The stored form of a password: a salted Argon2id string. Two calls for the same text give
     // different values; only PasswordHash::verify tells whether a text matches one.
@@ -38,6 +42,10 @@ public:
     FlatSpeedButton* LbSpeedButton2;
     QStatusBar* StatusBar1;
 
+signals:
+    // The admission was granted or withdrawn, after the flag was set.
+    void accessChanged(bool granted);
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
@@ -47,4 +55,7 @@ private:
     void Edit1KeyDown(QKeyEvent* event);
     void Edit2KeyDown(QKeyEvent* event);
     void FormKeyDown(QKeyEvent* event);
+
+    TForm1* const Form1;
+    TErori* const Erori;
 };

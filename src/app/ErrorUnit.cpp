@@ -1,7 +1,6 @@
 #include "ErrorUnit.h"
 
 #include "app/Pictures.h"
-#include "app/Windows.h"
 #include "platform/widgets/FlatSpeedButton.h"
 #include "platform/widgets/GradientPanel.h"
 
@@ -281,11 +280,4 @@ void TErori::keyPressEvent(QKeyEvent* event) {
     default:
         QWidget::keyPressEvent(event);
     }
-}
-
-quint16 Mesaj(const QString& heading, const QString& text, quint16 buttons, int kind) {
-    if (Erori)
-        return Erori->Mesaj(heading, text, buttons, kind);
-    TErori dialog;
-    return dialog.Mesaj(heading, text, buttons, kind);
 }

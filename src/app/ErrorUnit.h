@@ -7,7 +7,8 @@ class GradientPanel;
 class QLabel;
 
 // The message dialog: every question and notice of the program's windows. One instance lives
-// for the whole run and is dressed afresh by every call of Mesaj.
+// for the whole run, handed to each window that asks or tells, and is dressed afresh by every
+// call of Mesaj.
 class TErori : public QDialog {
     Q_OBJECT
 
@@ -57,7 +58,3 @@ private:
 
     quint16 result_ = mrCancel;
 };
-
-// Mesaj of the program's dialog (the global Erori); when that does not exist yet, of a dialog
-// made for this one call.
-quint16 Mesaj(const QString& heading, const QString& text, quint16 buttons, int kind);

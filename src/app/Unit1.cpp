@@ -1,8 +1,5 @@
 #include "Unit1.h"
 
-#include "app/Unit2.h"
-#include "app/Unit3.h"
-#include "app/Windows.h"
 #include "platform/ProgramFolder.h"
 #include "platform/widgets/BalloonHint.h"
 #include "platform/widgets/GradientPanel.h"
@@ -198,12 +195,7 @@ void TForm1::Timer1Timer() {
     std::exception_ptr failure;
     try {
         const QString version = QString::fromLatin1(VersionText);
-        if (Form3 != nullptr)
-            Form3->setWindowTitle(version);
-        if (Form2 != nullptr) {
-            Form2->Label2->setText(version);
-            Form2->Label3->setText(version);
-        }
+        emit versionShown(version);
         QString folder = QDir::toNativeSeparators(ProgramFolder);
         // The root of a drive is the drive alone, "C:".
         if (folder.size() > 1 && folder.endsWith(QDir::separator()))
@@ -222,8 +214,7 @@ void TForm1::Timer1Timer() {
     }
     setCursor(Qt::ArrowCursor);
     hide();
-    if (Form3 != nullptr)
-        Form3->show();
+    emit loadingFinished();
     letMessagesRun();
     if (failure)
         std::rethrow_exception(failure);

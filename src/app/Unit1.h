@@ -78,6 +78,11 @@ public:
 signals:
     // Each time the loading sequence lets the window repaint: what the clerk sees then.
     void loadingShown(int barValue, const QString& status);
+    // The version text, for the captions of the windows that show it.
+    void versionShown(const QString& version);
+    // The loading sequence is over and this window hidden: the main window takes its place,
+    // also when a step failed (the failure is reported after this).
+    void loadingFinished();
 
 protected:
     void showEvent(QShowEvent* event) override;

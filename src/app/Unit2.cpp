@@ -80,6 +80,11 @@ void TForm2::BE1Click() {
     close();
 }
 
+void TForm2::SetVersionText(const QString& version) {
+    Label2->setText(version);
+    Label3->setText(version);
+}
+
 void TForm2::showEvent(QShowEvent* event) {
     if (!event->spontaneous()) {
         if (const QScreen* screen = QGuiApplication::primaryScreen()) {

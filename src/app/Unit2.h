@@ -14,6 +14,8 @@ public:
     explicit TForm2(QWidget* parent = nullptr);
 
     void BE1Click();
+    // The version in the title and its shadow.
+    void SetVersionText(const QString& version);
 
     GradientPanel* GradientPanel1;
     QLabel* Label3; // the title's shadow, drawn first

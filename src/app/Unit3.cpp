@@ -2,13 +2,9 @@
 
 #include "app/ErrorUnit.h"
 #include "app/Pictures.h"
-#include "app/Unit2.h"
-#include "app/Windows.h"
-#include "backup/Unit6.h"
 #include "platform/DateFormat.h"
 #include "platform/widgets/FlatSpeedButton.h"
 #include "platform/widgets/GradientPanel.h"
-#include "register/EvidenteU.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -55,8 +51,9 @@ QLabel* makeHiddenPicture(const char* name, const QPixmap& picture, QWidget* par
 
 } // namespace
 
-TForm3::TForm3(QWidget* parent)
-    : QWidget(parent) {
+TForm3::TForm3(TErori& messages, QWidget* parent)
+    : QWidget(parent)
+    , Erori(&messages) {
     setObjectName(QStringLiteral("Form3"));
     setWindowTitle(QStringLiteral("Tarvesta"));
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
@@ -146,18 +143,19 @@ void TForm3::SetAccessState(bool granted) {
 }
 
 void TForm3::MBut1Click() {
-    if (Evidente)
-        Evidente->OpenRegister();
+    emit registerRequested();
+}
+
+void TForm3::MButAdmClick() {
+    emit admissionRequested();
 }
 
 void TForm3::MBut3Click() {
-    if (Form21)
-        Form21->exec();
+    emit backupRequested();
 }
 
 void TForm3::ToolButton3Click() {
-    if (Form2)
-        Form2->exec();
+    emit aboutRequested();
 }
 
 void TForm3::ModelFClick() {
@@ -228,9 +226,9 @@ void TForm3::FormClose(QCloseEvent* event) {
         event->accept();
         return;
     }
-    const quint16 answer =
-        Mesaj(QStringLiteral("Inchidere program"), QStringLiteral("Vreti sa inchideti programul?"),
-              TErori::mbYes | TErori::mbNo, TErori::mtConfirmation);
+    const quint16 answer = Erori->Mesaj(QStringLiteral("Inchidere program"),
+                                        QStringLiteral("Vreti sa inchideti programul?"),
+                                        TErori::mbYes | TErori::mbNo, TErori::mtConfirmation);
     if (answer != TErori::mrYes) {
         event->ignore();
         return;

@@ -6,21 +6,24 @@ class FlatSpeedButton;
 class GradientPanel;
 class QLabel;
 class QStatusBar;
+class TErori;
 
-// The main window: a thin toolbar docked along the top of the screen, the program's hub.
+// The main window: a thin toolbar docked along the top of the screen, the program's hub. Its
+// buttons say what the clerk asked for; the windows that answer are connected where the
+// windows are created.
 class TForm3 : public QWidget {
     Q_OBJECT
 
 public:
-    explicit TForm3(QWidget* parent = nullptr);
+    // `messages` asks before the program closes.
+    explicit TForm3(TErori& messages, QWidget* parent = nullptr);
 
-    // The admission flow of "Administrare"; defined with the administration window.
-    void MButAdmClick();
     // Shows whether access is granted: the padlock on "Administrare", "Evidenta" and
     // "Salvare" enabled together.
     void SetAccessState(bool granted);
 
     void MBut1Click();
+    void MButAdmClick();
     void MBut3Click();
     void ToolButton3Click();
     void ModelFClick();
@@ -36,6 +39,12 @@ public:
     QLabel* Image2;               // closed padlock: access withdrawn
     QStatusBar* StatusBar1;
 
+signals:
+    void registerRequested();  // "Evidenta"
+    void admissionRequested(); // "Administrare"
+    void backupRequested();    // "Salvare"
+    void aboutRequested();     // "Despre..."
+
 protected:
     void showEvent(QShowEvent* event) override;
     void moveEvent(QMoveEvent* event) override;
@@ -49,6 +58,7 @@ private:
     void dockToScreen();
     void fitFrameToWidth();
 
+    TErori* const Erori;
     int dockedWidth_ = 0;
     bool ending_ = false;
 };

@@ -1,5 +1,6 @@
 #include "Windows.h"
 
+#include "access/Admission.h"
 #include "access/Unit4.h"
 #include "access/Unit5.h"
 #include "app/ErrorUnit.h"
@@ -14,60 +15,52 @@
 
 #include <QApplication>
 
-TForm1* Form1 = nullptr;
-TForm2* Form2 = nullptr;
-TForm3* Form3 = nullptr;
-TForm4* Form4 = nullptr;
-TForm5* Form5 = nullptr;
-TForm21* Form21 = nullptr;
-TContor* Contor = nullptr;
-TErori* Erori = nullptr;
-TAddOm* AddOm = nullptr;
-TEvidente* Evidente = nullptr;
-
 namespace norvix::app {
 
-void createWindows() {
-    Form1 = new TForm1;
-    Form2 = new TForm2;
-    Form3 = new TForm3;
-    Form4 = new TForm4;
-    Form5 = new TForm5;
-    Form21 = new TForm21;
-    Contor = new TContor;
-    Erori = new TErori;
-    AddOm = new TAddOm;
-    Evidente = new TEvidente;
+Windows::Windows()
+    : Form1(std::make_unique<TForm1>())
+    , Erori(std::make_unique<TErori>())
+    , Form2(std::make_unique<TForm2>())
+    , Form3(std::make_unique<TForm3>(*Erori))
+    , Form4(std::make_unique<TForm4>(*Form1, *Erori))
+    , Form5(std::make_unique<TForm5>())
+    , Contor(std::make_unique<TContor>(*Form1))
+    , Form21(std::make_unique<TForm21>(*Form1, *Erori, *Contor))
+    , AddOm(std::make_unique<TAddOm>(*Form1))
+    , Evidente(std::make_unique<TEvidente>(*Form1, *Erori, *AddOm))
+    , admission_(std::make_unique<access::Admission>(*Form1, *Erori, *Form4, *Form5)) {
+    connectWindows();
 }
 
-namespace {
+Windows::~Windows() = default;
 
-template <typename Window> void destroy(Window*& window) {
-    delete window;
-    window = nullptr;
+void Windows::connectWindows() {
+    QObject::connect(Form1.get(), &TForm1::versionShown, Form3.get(), &QWidget::setWindowTitle);
+    QObject::connect(Form1.get(), &TForm1::versionShown, Form2.get(), &TForm2::SetVersionText);
+    QObject::connect(Form1.get(), &TForm1::loadingFinished, Form3.get(), &QWidget::show);
+
+    QObject::connect(Form4.get(), &TForm4::accessChanged, Form3.get(), &TForm3::SetAccessState);
+
+    TEvidente* const registerWindow = Evidente.get();
+    QObject::connect(Form3.get(), &TForm3::registerRequested, registerWindow,
+                     [registerWindow] { registerWindow->OpenRegister(); });
+    access::Admission* const admission = admission_.get();
+    QObject::connect(Form3.get(), &TForm3::admissionRequested, Form4.get(),
+                     [admission] { admission->Run(); });
+    TForm21* const backupWindow = Form21.get();
+    QObject::connect(Form3.get(), &TForm3::backupRequested, backupWindow,
+                     [backupWindow] { backupWindow->exec(); });
+    TForm2* const aboutWindow = Form2.get();
+    QObject::connect(Form3.get(), &TForm3::aboutRequested, aboutWindow,
+                     [aboutWindow] { aboutWindow->exec(); });
 }
 
-} // namespace
-
-void destroyWindows() {
-    destroy(Evidente);
-    destroy(AddOm);
-    destroy(Erori);
-    destroy(Contor);
-    destroy(Form21);
-    destroy(Form5);
-    destroy(Form4);
-    destroy(Form3);
-    destroy(Form2);
-    destroy(Form1);
-}
-
-void bringProgramForward() {
+void Windows::bringProgramForward() {
     QWidget* front = nullptr;
-    if (Form3 != nullptr && Form3->isVisible())
-        front = Form3;
-    else if (Form1 != nullptr && Form1->isVisible())
-        front = Form1;
+    if (Form3->isVisible())
+        front = Form3.get();
+    else if (Form1->isVisible())
+        front = Form1.get();
     Application::bringForward(front);
     if (QWidget* modal = QApplication::activeModalWidget(); modal != nullptr && modal != front)
         Application::bringForward(modal);

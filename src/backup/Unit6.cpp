@@ -4,7 +4,6 @@
 #include "app/ErrorUnit.h"
 #include "app/Pictures.h"
 #include "app/Unit1.h"
-#include "app/Windows.h"
 #include "backup/core/Archive.h"
 #include "backup/core/Backup.h"
 #include "platform/ProgramFolder.h"
@@ -66,8 +65,11 @@ QString native(const QString& path) {
 
 } // namespace
 
-TForm21::TForm21(QWidget* parent)
-    : QDialog(parent) {
+TForm21::TForm21(const TForm1& start, TErori& messages, TContor& progress, QWidget* parent)
+    : QDialog(parent)
+    , Form1(&start)
+    , Erori(&messages)
+    , Contor(&progress) {
     setObjectName(QStringLiteral("Form21"));
     setWindowTitle(QStringLiteral("Salvare - Restaurare"));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
@@ -102,21 +104,19 @@ TForm21::TForm21(QWidget* parent)
 
 Progress TForm21::progress() const {
     Progress progress;
-    if (Contor != nullptr) {
-        GlassProgressBar* bar = Contor->Bar;
-        progress.setTop = [bar](int top) {
-            bar->setMax(top);
-        };
-        progress.setPosition = [bar](int position) {
-            bar->setPosition(position);
-        };
-    }
+    GlassProgressBar* bar = Contor->Bar;
+    progress.setTop = [bar](int top) {
+        bar->setMax(top);
+    };
+    progress.setPosition = [bar](int position) {
+        bar->setPosition(position);
+    };
     progress.pump = letMessagesRun;
     return progress;
 }
 
 QString TForm21::dataFolder() const {
-    if (Form1 != nullptr && !Form1->DataFolder.isEmpty())
+    if (!Form1->DataFolder.isEmpty())
         return Form1->DataFolder;
     return norvix::folders::dataFolder();
 }
@@ -169,15 +169,15 @@ void TForm21::BitBtn1Click() {
     const QString archive = QFileInfo(chosen).absoluteFilePath();
     std::optional<PreviousArchive> previous;
     if (QFileInfo::exists(archive) || QFileInfo(archive).isSymLink()) {
-        if (Mesaj(QStringLiteral("Atentionare"),
-                  QStringLiteral("Vreti sa inlocuiti salvarea %1?").arg(native(archive)),
-                  TErori::mbYes | TErori::mbNo, TErori::mtWarning) != TErori::mrYes)
+        if (Erori->Mesaj(QStringLiteral("Atentionare"),
+                         QStringLiteral("Vreti sa inlocuiti salvarea %1?").arg(native(archive)),
+                         TErori::mbYes | TErori::mbNo, TErori::mtWarning) != TErori::mrYes)
             return;
         previous.emplace(archive);
         if (!previous->isAside()) {
-            Mesaj(QStringLiteral("Salvare"),
-                  QStringLiteral("Fisierul %1 nu poate fi sters?").arg(native(archive)),
-                  TErori::mbOK, TErori::mtError);
+            Erori->Mesaj(QStringLiteral("Salvare"),
+                         QStringLiteral("Fisierul %1 nu poate fi sters?").arg(native(archive)),
+                         TErori::mbOK, TErori::mtError);
             return;
         }
     }
@@ -185,33 +185,27 @@ void TForm21::BitBtn1Click() {
     SaveSteps steps;
     steps.preparing = [this] {
         setEnabled(false);
-        if (Contor != nullptr) {
-            Contor->Descr->setText(QStringLiteral("Pregatesc datele..."));
-            Contor->show();
-        }
+        Contor->Descr->setText(QStringLiteral("Pregatesc datele..."));
+        Contor->show();
         letMessagesRun();
         letMessagesRun();
     };
     steps.prepared = [this](const QString& staging) {
         StagingFolder = staging;
-        if (Contor != nullptr)
-            Contor->hide();
+        Contor->hide();
         setEnabled(true);
         letMessagesRun();
     };
     steps.compressing = [this] {
-        if (Contor != nullptr) {
-            Contor->Descr->setText(QStringLiteral("Salvez datele..."));
-            Contor->show();
-        }
+        Contor->Descr->setText(QStringLiteral("Salvez datele..."));
+        Contor->show();
         letMessagesRun();
         setEnabled(false);
         letMessagesRun();
     };
     steps.finished = [this] {
         StagingFolder.clear();
-        if (Contor != nullptr)
-            Contor->hide();
+        Contor->hide();
         setEnabled(true);
         close();
         letMessagesRun();
@@ -228,12 +222,12 @@ void TForm21::BitBtn1Click() {
         previous->replaced();
     switch (outcome) {
     case SaveOutcome::Saved:
-        Mesaj(QStringLiteral("Informatie"), QStringLiteral("Salvare incheiata cu succes !"),
-              TErori::mbOK, TErori::mtInformation);
+        Erori->Mesaj(QStringLiteral("Informatie"), QStringLiteral("Salvare incheiata cu succes !"),
+                     TErori::mbOK, TErori::mtInformation);
         break;
     case SaveOutcome::NoStagingCopy:
-        Mesaj(QStringLiteral("Salvare"), QStringLiteral("Nu pot scrie pe harddisk!!"), TErori::mbOK,
-              TErori::mtError);
+        Erori->Mesaj(QStringLiteral("Salvare"), QStringLiteral("Nu pot scrie pe harddisk!!"),
+                     TErori::mbOK, TErori::mtError);
         break;
     case SaveOutcome::NothingListed:
         break;
@@ -250,25 +244,23 @@ void TForm21::BitBtn2Click() {
     steps.unpacking = [this] {
         setEnabled(false);
         setCursor(Qt::WaitCursor);
-        if (Contor != nullptr) {
-            Contor->Descr->setText(QStringLiteral("Desfac baza de date..."));
-            Contor->show();
-        }
+        Contor->Descr->setText(QStringLiteral("Desfac baza de date..."));
+        Contor->show();
         letMessagesRun();
     };
     steps.unpacked = [this] {
-        if (Contor != nullptr)
-            Contor->hide();
+        Contor->hide();
         unsetCursor();
         setEnabled(true);
         letMessagesRun();
     };
-    steps.withoutPersonTable = [archive] {
-        return Mesaj(QStringLiteral("Atentionare"),
-                     QStringLiteral("Arhiva %1 nu contine tabela persoanelor (%2): dupa restaurare "
-                                    "registrul va fi gol. Restaurati totusi?")
-                         .arg(native(archive), norvix::store::persontable::fileName),
-                     TErori::mbYes | TErori::mbNo, TErori::mtWarning) == TErori::mrYes;
+    steps.withoutPersonTable = [this, archive] {
+        return Erori->Mesaj(
+                   QStringLiteral("Atentionare"),
+                   QStringLiteral("Arhiva %1 nu contine tabela persoanelor (%2): dupa restaurare "
+                                  "registrul va fi gol. Restaurati totusi?")
+                       .arg(native(archive), norvix::store::persontable::fileName),
+                   TErori::mbYes | TErori::mbNo, TErori::mtWarning) == TErori::mrYes;
     };
 
     RestoreOutcome outcome = RestoreOutcome::Failed;
@@ -281,23 +273,24 @@ void TForm21::BitBtn2Click() {
     }
     switch (outcome) {
     case RestoreOutcome::Restored:
-        Mesaj(QStringLiteral("Informatie"),
-              QStringLiteral("Restaurare incheiata cu succes !\r\nVa rog sa porniti programul din "
-                             "nou !"),
-              TErori::mbOK, TErori::mtInformation);
+        Erori->Mesaj(
+            QStringLiteral("Informatie"),
+            QStringLiteral("Restaurare incheiata cu succes !\r\nVa rog sa porniti programul din "
+                           "nou !"),
+            TErori::mbOK, TErori::mtInformation);
         break;
     case RestoreOutcome::ArchiveMissing:
-        Mesaj(QStringLiteral("Eroare"),
-              QStringLiteral("Salvarea %1 nu exista !").arg(native(archive)), TErori::mbOK,
-              TErori::mtError);
+        Erori->Mesaj(QStringLiteral("Eroare"),
+                     QStringLiteral("Salvarea %1 nu exista !").arg(native(archive)), TErori::mbOK,
+                     TErori::mtError);
         break;
     case RestoreOutcome::NoStagingFolder:
-        Mesaj(QStringLiteral("Salvare date"), QStringLiteral("Nu pot scrie pe harddisk!"),
-              TErori::mbOK, TErori::mtError);
+        Erori->Mesaj(QStringLiteral("Salvare date"), QStringLiteral("Nu pot scrie pe harddisk!"),
+                     TErori::mbOK, TErori::mtError);
         break;
     case RestoreOutcome::Failed:
-        Mesaj(QStringLiteral("Restaurare date"), QStringLiteral("Restaurare esuata!"), TErori::mbOK,
-              TErori::mtError);
+        Erori->Mesaj(QStringLiteral("Restaurare date"), QStringLiteral("Restaurare esuata!"),
+                     TErori::mbOK, TErori::mtError);
         break;
     case RestoreOutcome::Declined:
         break;

@@ -9,6 +9,9 @@
 class FlatSpeedButton;
 class GradientPanel;
 class QStatusBar;
+class TContor;
+class TErori;
+class TForm1;
 
 // The backup and restore window: saves the data folder into one archive and puts an archive
 // back in its place, showing the progress window meanwhile.
@@ -16,7 +19,8 @@ class TForm21 : public QDialog {
     Q_OBJECT
 
 public:
-    explicit TForm21(QWidget* parent = nullptr);
+    // `start` holds the data folder, `messages` asks and tells, `progress` shows the steps.
+    TForm21(const TForm1& start, TErori& messages, TContor& progress, QWidget* parent = nullptr);
 
     void BitBtn1Click(); // the save
     void BitBtn2Click(); // the restore
@@ -48,6 +52,10 @@ private:
     void FormKeyDown(QKeyEvent* event);
     norvix::backup::Progress progress() const;
     QString dataFolder() const;
+
+    const TForm1* const Form1;
+    TErori* const Erori;
+    TContor* const Contor;
 
     // The folder that MakeStagingCopy made, held until DelDir deletes it.
     norvix::backup::StagingFolder heldStaging_;

@@ -1,7 +1,5 @@
 #include "Unit7.h"
 
-#include "app/Unit1.h"
-#include "app/Windows.h"
 #include "platform/widgets/GlassProgressBar.h"
 
 #include <QApplication>
@@ -44,8 +42,9 @@ protected:
 
 } // namespace
 
-TContor::TContor(QWidget* parent)
-    : QDialog(parent) {
+TContor::TContor(const QWidget& centre, QWidget* parent)
+    : QDialog(parent)
+    , centre_(&centre) {
     setObjectName(QStringLiteral("Contor"));
     setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
     setAttribute(Qt::WA_ShowWithoutActivating);
@@ -95,10 +94,7 @@ void TContor::Distruge(QWidget* Form) {
 }
 
 void TContor::showEvent(QShowEvent* event) {
-    // The start window stands at the centre of the desktop even while hidden.
-    QRect around;
-    if (Form1 != nullptr)
-        around = Form1->frameGeometry();
+    QRect around = centre_->frameGeometry();
     if (around.isEmpty()) {
         if (const QScreen* screen = QGuiApplication::primaryScreen())
             around = screen->availableGeometry();

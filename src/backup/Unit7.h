@@ -11,7 +11,9 @@ class TContor : public QDialog {
     Q_OBJECT
 
 public:
-    explicit TContor(QWidget* parent = nullptr);
+    // Shown, it stands at the centre of `centre`, the start window, which keeps its place at
+    // the centre of the desktop while hidden.
+    explicit TContor(const QWidget& centre, QWidget* parent = nullptr);
 
     // Form waits: it is disabled and shows the hourglass while this window is up.
     void Arata(QWidget* Form);
@@ -23,4 +25,7 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+
+private:
+    const QWidget* const centre_;
 };

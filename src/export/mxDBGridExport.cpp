@@ -18,8 +18,10 @@
 
 namespace norvix::exporting {
 
-TmxDBGridExport::TmxDBGridExport(DataGrid* grid, store::Query* listing, QWidget* owner)
+TmxDBGridExport::TmxDBGridExport(DataGrid* grid, store::Query* listing, TErori& messages,
+                                 QWidget* owner)
     : QObject(owner)
+    , Erori(&messages)
     , owner_(owner)
     , selection_(std::make_unique<Tfrm_Selection>())
     , progress_(std::make_unique<Tfrm_ProgressForm>(Messages)) {
@@ -130,10 +132,11 @@ bool TmxDBGridExport::isChosenFile(const QString& fileName) const {
 void TmxDBGridExport::askBeforeReplacing(const QString& fileName, bool& canOverWrite) const {
     if (isChosenFile(fileName))
         return;
-    canOverWrite = Mesaj(QStringLiteral("Export"),
-                         QStringLiteral("Fisierul %1 exista deja. Il inlocuim?")
-                             .arg(QDir::toNativeSeparators(fileName)),
-                         TErori::mbYes | TErori::mbNo, TErori::mtConfirmation) == TErori::mrYes;
+    canOverWrite =
+        Erori->Mesaj(QStringLiteral("Export"),
+                     QStringLiteral("Fisierul %1 exista deja. Il inlocuim?")
+                         .arg(QDir::toNativeSeparators(fileName)),
+                     TErori::mbYes | TErori::mbNo, TErori::mtConfirmation) == TErori::mrYes;
 }
 
 } // namespace norvix::exporting

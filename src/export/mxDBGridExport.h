@@ -9,6 +9,7 @@
 
 class DataGrid;
 class QWidget;
+class TErori;
 class Tfrm_ProgressForm;
 class Tfrm_Selection;
 
@@ -22,7 +23,8 @@ class TmxDBGridExport : public QObject, public TmxCustomExport {
     Q_OBJECT
 
 public:
-    TmxDBGridExport(DataGrid* grid, store::Query* listing, QWidget* owner);
+    // `messages` asks before a file is replaced.
+    TmxDBGridExport(DataGrid* grid, store::Query* listing, TErori& messages, QWidget* owner);
     ~TmxDBGridExport() override;
 
     // The whole interactive export: the format dialog, the save dialog when a file is to be
@@ -40,6 +42,7 @@ private:
     bool isChosenFile(const QString& fileName) const;
     void askBeforeReplacing(const QString& fileName, bool& canOverWrite) const;
 
+    TErori* const Erori;
     QWidget* owner_;
     std::unique_ptr<GridSource> source_;
     std::unique_ptr<Tfrm_Selection> selection_;

@@ -2,7 +2,6 @@
 
 #include "app/ErrorUnit.h"
 #include "app/Unit1.h"
-#include "app/Windows.h"
 #include "export/mxDBGridExport.h"
 #include "platform/DateFormat.h"
 #include "platform/widgets/Application.h"
@@ -93,10 +92,13 @@ FlatSpeedButton* speedButton(const char* name, const QString& caption, QStyle::S
 
 } // namespace
 
-TEvidente::TEvidente(QWidget* parent)
+TEvidente::TEvidente(TForm1& start, TErori& messages, TAddOm& personForm, QWidget* parent)
     : QDialog(parent)
     , Ox(new Query(this))
-    , Sx(new Query(this)) {
+    , Sx(new Query(this))
+    , Form1(&start)
+    , Erori(&messages)
+    , AddOm(&personForm) {
     setObjectName(QStringLiteral("Evidente"));
     setWindowTitle(QStringLiteral("Norvix"));
     setWindowFlags(Qt::Dialog | Qt::WindowSystemMenuHint | Qt::WindowMaximizeButtonHint |
@@ -128,7 +130,7 @@ TEvidente::TEvidente(QWidget* parent)
 
     buildGrid();
     layout->addWidget(SMDBGrid3, 1);
-    Exp1 = new norvix::exporting::TmxDBGridExport(SMDBGrid3, Ox, this);
+    Exp1 = new norvix::exporting::TmxDBGridExport(SMDBGrid3, Ox, messages, this);
     norvix::exporting::applyRegisterSettings(*Exp1);
 
     auto* bottom = new QWidget(this);
@@ -335,18 +337,13 @@ template <typename Step> void TEvidente::reportingErrors(Step&& step) {
     }
 }
 
-QString TEvidente::PersonTablePath() {
+QString TEvidente::PersonTablePath() const {
     return norvix::store::persontable::path(Form1->DataFolder);
 }
 
-namespace {
-
-// The table as every statement names it: its path in double quotes, a quote in it doubled.
-QString quotedTable() {
-    return norvix::store::persontable::quotedPath(TEvidente::PersonTablePath());
+QString TEvidente::quotedTable() const {
+    return norvix::store::persontable::quotedPath(PersonTablePath());
 }
-
-} // namespace
 
 void TEvidente::OpenRegister() {
     FilterBusy = 1;
@@ -617,9 +614,10 @@ void TEvidente::LbSpeedButton2Click() {
         QStringLiteral("Persoana nu are un identificator (IDOM) si nu poate fi stearsa!"));
     if (!id)
         return;
-    if (Mesaj(QStringLiteral("Sterge persoana"),
-              QStringLiteral("Doriti sa stergem pe %1?").arg(Ox->text(QStringLiteral("NUMEP"))),
-              TErori::mbYes | TErori::mbNo, TErori::mtConfirmation) != TErori::mrYes)
+    if (Erori->Mesaj(
+            QStringLiteral("Sterge persoana"),
+            QStringLiteral("Doriti sa stergem pe %1?").arg(Ox->text(QStringLiteral("NUMEP"))),
+            TErori::mbYes | TErori::mbNo, TErori::mtConfirmation) != TErori::mrYes)
         return;
 
     Sx->clearLines();

@@ -13,6 +13,9 @@ class QComboBox;
 class QDateEdit;
 class QLabel;
 class QLineEdit;
+class TAddOm;
+class TErori;
+class TForm1;
 
 namespace norvix::store {
 class Query;
@@ -29,7 +32,9 @@ class TEvidente : public QDialog {
     Q_OBJECT
 
 public:
-    explicit TEvidente(QWidget* parent = nullptr);
+    // `start` holds the data folder and the shared routines, `messages` asks and tells,
+    // `personForm` takes the entries of a person added or modified.
+    TEvidente(TForm1& start, TErori& messages, TAddOm& personForm, QWidget* parent = nullptr);
     ~TEvidente() override;
 
     // Prepares and shows the register modally; returns when it has been closed.
@@ -73,7 +78,7 @@ public:
     norvix::exporting::TmxDBGridExport* Exp1 = nullptr;
 
     // The person table: the data folder's Om.dbf.
-    static QString PersonTablePath();
+    QString PersonTablePath() const;
 
 signals:
     // After each pass of Filtreaza, once the count is shown.
@@ -83,6 +88,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // The table as every statement names it: its path in double quotes, a quote in it doubled.
+    QString quotedTable() const;
     void buildSelectionPanel(QWidget* panel);
     QWidget* buildButtonColumn();
     void buildGrid();
@@ -104,4 +111,8 @@ private:
     bool FormKeyDown(int key);
     bool EnterTab(QWidget* control, int key);
     bool SMDBGrid3KeyDown(int key);
+
+    TForm1* const Form1;
+    TErori* const Erori;
+    TAddOm* const AddOm;
 };

@@ -2,7 +2,6 @@
 
 #include "CNPEdit.h"
 #include "app/Unit1.h"
-#include "app/Windows.h"
 #include "platform/CodePage.h"
 #include "platform/DateFormat.h"
 #include "platform/widgets/DatePicker.h"
@@ -138,8 +137,9 @@ QLabel* makeLabel(const QString& text, bool bold, bool indented, QWidget* parent
 
 } // namespace
 
-TAddOm::TAddOm(QWidget* parent)
-    : QDialog(parent) {
+TAddOm::TAddOm(TForm1& start, QWidget* parent)
+    : QDialog(parent)
+    , Form1(&start) {
     setObjectName(QStringLiteral("AddOm"));
     setWindowTitle(QStringLiteral("Norvix"));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |

@@ -10,6 +10,7 @@ class QLineEdit;
 class QPlainTextEdit;
 class FlatSpeedButton;
 class TCNPEdit;
+class TForm1;
 
 // The person form: the register fills it, shows it with EditModal and, when that returns
 // true, reads the fields and writes the table. The form only holds and checks the entries.
@@ -17,7 +18,8 @@ class TAddOm : public QDialog {
     Q_OBJECT
 
 public:
-    explicit TAddOm(QWidget* parent = nullptr);
+    // `start` gives the localities already typed and shows what is wrong with an entry.
+    explicit TAddOm(TForm1& start, QWidget* parent = nullptr);
 
     // Every field to its empty state; the locality list is read again from the person table.
     void ResetFields();
@@ -52,4 +54,7 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* event) override;
+
+private:
+    TForm1* const Form1;
 };

@@ -28,6 +28,9 @@ namespace machinerecord = norvix::store::machinerecord;
 
 namespace {
 
+// The program's windows for the running test, made as the program entry makes them.
+std::unique_ptr<norvix::app::Windows> windows;
+
 const QString noPasswordText = QStringLiteral("        ATENTIE!\nNu aveti nici o parola!");
 
 QString stored() {
@@ -47,17 +50,17 @@ QString recordFile() {
 }
 
 void pressAdministrare() {
-    QTest::mouseClick(Form3->MButAdm, Qt::LeftButton);
+    QTest::mouseClick(windows->Form3->MButAdm, Qt::LeftButton);
 }
 
 bool shownGranted() {
-    return Form3->MBut1->isEnabled() && Form3->MBut3->isEnabled() &&
-           Form3->MButAdm->glyph().toImage() == Form3->Image1->pixmap().toImage();
+    return windows->Form3->MBut1->isEnabled() && windows->Form3->MBut3->isEnabled() &&
+           windows->Form3->MButAdm->glyph().toImage() == windows->Form3->Image1->pixmap().toImage();
 }
 
 bool shownWithdrawn() {
-    return !Form3->MBut1->isEnabled() && !Form3->MBut3->isEnabled() &&
-           Form3->MButAdm->glyph().toImage() == Form3->Image2->pixmap().toImage();
+    return !windows->Form3->MBut1->isEnabled() && !windows->Form3->MBut3->isEnabled() &&
+           windows->Form3->MButAdm->glyph().toImage() == windows->Form3->Image2->pixmap().toImage();
 }
 
 // The no-password admission, answered with OK.
@@ -66,7 +69,7 @@ void admitWithoutPassword() {
     script.then(QStringLiteral("Erori"), [](QWidget* w) { clickButton(w, "BE4"); });
     pressAdministrare();
     QVERIFY2(script.played(), qPrintable(script.report()));
-    QVERIFY(Form1->AccessGranted);
+    QVERIFY(windows->Form1->AccessGranted);
 }
 
 enum class Answer { Button, Keyboard, Renunt, Escape };
@@ -84,45 +87,48 @@ private slots:
     void init() {
         QDir().rmdir(recordFile());
         QFile::remove(recordFile());
-        norvix::app::createWindows();
-        Form3->show();
-        QVERIFY(QTest::qWaitForWindowExposed(Form3));
+        windows = std::make_unique<norvix::app::Windows>();
+        windows->Form3->show();
+        QVERIFY(QTest::qWaitForWindowExposed(windows->Form3.get()));
     }
 
     void cleanup() {
-        norvix::app::destroyWindows();
+        windows.reset();
         QDir().rmdir(recordFile());
         QFile::remove(recordFile());
     }
 
     void windowsAsDesigned() {
-        QCOMPARE(Form4->windowTitle(), QStringLiteral("Administrator program"));
-        QCOMPARE(Form4->GroupBox1->title(), QStringLiteral(" Schimbare parola  "));
-        QCOMPARE(Form4->GroupBox1->toolTip(), QStringLiteral("Schimbarea parolei administrator."));
-        QCOMPARE(Form4->Label1->text(), QStringLiteral("Parola noua"));
-        QCOMPARE(Form4->Label2->text(), QStringLiteral("Inca odata"));
-        for (QLineEdit* edit : {Form4->Edit1, Form4->Edit2}) {
+        QCOMPARE(windows->Form4->windowTitle(), QStringLiteral("Administrator program"));
+        QCOMPARE(windows->Form4->GroupBox1->title(), QStringLiteral(" Schimbare parola  "));
+        QCOMPARE(windows->Form4->GroupBox1->toolTip(),
+                 QStringLiteral("Schimbarea parolei administrator."));
+        QCOMPARE(windows->Form4->Label1->text(), QStringLiteral("Parola noua"));
+        QCOMPARE(windows->Form4->Label2->text(), QStringLiteral("Inca odata"));
+        for (QLineEdit* edit : {windows->Form4->Edit1, windows->Form4->Edit2}) {
             QCOMPARE(edit->echoMode(), QLineEdit::Password);
             QCOMPARE(edit->maxLength(), 32);
         }
-        QCOMPARE(Form4->BitBtn1->text(), QStringLiteral("&Schimba parola"));
-        QCOMPARE(Form4->CheckBox1->text(), QStringLiteral("Acces in program"));
-        QCOMPARE(Form4->CheckBox1->toolTip(), QStringLiteral("Va da dreptul de a modifica date."));
-        QVERIFY(!Form4->CheckBox1->isChecked());
-        QCOMPARE(Form4->LbSpeedButton1->text(), QStringLiteral("Salveaza si inchide"));
-        QCOMPARE(Form4->LbSpeedButton2->text(), QStringLiteral("Renunt"));
-        QCOMPARE(Form4->StatusBar1->currentMessage(), QStringLiteral("ESC - Renunta si inchide"));
+        QCOMPARE(windows->Form4->BitBtn1->text(), QStringLiteral("&Schimba parola"));
+        QCOMPARE(windows->Form4->CheckBox1->text(), QStringLiteral("Acces in program"));
+        QCOMPARE(windows->Form4->CheckBox1->toolTip(),
+                 QStringLiteral("Va da dreptul de a modifica date."));
+        QVERIFY(!windows->Form4->CheckBox1->isChecked());
+        QCOMPARE(windows->Form4->LbSpeedButton1->text(), QStringLiteral("Salveaza si inchide"));
+        QCOMPARE(windows->Form4->LbSpeedButton2->text(), QStringLiteral("Renunt"));
+        QCOMPARE(windows->Form4->StatusBar1->currentMessage(),
+                 QStringLiteral("ESC - Renunta si inchide"));
 
-        QCOMPARE(Form5->Edit1->echoMode(), QLineEdit::Password);
-        QCOMPARE(Form5->Edit1->maxLength(), 32767); // no limit of its own
-        QCOMPARE(Form5->BitBtn1->text(), QStringLiteral("Verifica"));
-        QCOMPARE(Form5->BitBtn1->toolTip(), QStringLiteral("Verifica Parola."));
-        QCOMPARE(Form5->BitBtn2->text(), QStringLiteral("Renunt"));
-        QCOMPARE(Form5->BitBtn2->toolTip(), QStringLiteral("Renunt la autentificare."));
-        QCOMPARE(Form5->StatusBar1->currentMessage(), QStringLiteral("ESC - Renunt"));
+        QCOMPARE(windows->Form5->Edit1->echoMode(), QLineEdit::Password);
+        QCOMPARE(windows->Form5->Edit1->maxLength(), 32767); // no limit of its own
+        QCOMPARE(windows->Form5->BitBtn1->text(), QStringLiteral("Verifica"));
+        QCOMPARE(windows->Form5->BitBtn1->toolTip(), QStringLiteral("Verifica Parola."));
+        QCOMPARE(windows->Form5->BitBtn2->text(), QStringLiteral("Renunt"));
+        QCOMPARE(windows->Form5->BitBtn2->toolTip(), QStringLiteral("Renunt la autentificare."));
+        QCOMPARE(windows->Form5->StatusBar1->currentMessage(), QStringLiteral("ESC - Renunt"));
 
         QVERIFY(shownWithdrawn());
-        QVERIFY(!Form1->AccessGranted);
+        QVERIFY(!windows->Form1->AccessGranted);
     }
 
     void noPasswordWarnsThenGrantsThenOpensTheWindow() {
@@ -141,21 +147,21 @@ private slots:
         QCOMPARE(shown.heading, QStringLiteral("Administrare"));
         QCOMPARE(shown.text, noPasswordText);
         QCOMPARE(shown.buttons, QStringList{QStringLiteral("OK")});
-        QVERIFY(Form1->AccessGranted);
-        QVERIFY(Form4->CheckBox1->isChecked());
+        QVERIFY(windows->Form1->AccessGranted);
+        QVERIFY(windows->Form4->CheckBox1->isChecked());
         QVERIFY(shownGranted());
-        QVERIFY(!Form4->isVisible());
+        QVERIFY(!windows->Form4->isVisible());
 
         bool checkedInside = false;
         ModalScript script;
         script.then(QStringLiteral("Form4"), [&](QWidget* w) {
-            checkedInside = Form4->CheckBox1->isChecked();
+            checkedInside = windows->Form4->CheckBox1->isChecked();
             QTest::keyClick(w, Qt::Key_Escape);
         });
         pressAdministrare();
         QVERIFY2(script.played(), qPrintable(script.report()));
         QVERIFY(checkedInside);
-        QVERIFY(Form1->AccessGranted);
+        QVERIFY(windows->Form1->AccessGranted);
         QVERIFY(shownGranted());
     }
 
@@ -195,33 +201,33 @@ private slots:
         QFETCH(bool, refused);
         store(password);
         // Left over from an earlier use: every use sets its own.
-        Form5->setWindowTitle(QStringLiteral("AUTENTIFICARE"));
-        Form5->Edit1->setText(QStringLiteral("ramas"));
+        windows->Form5->setWindowTitle(QStringLiteral("AUTENTIFICARE"));
+        windows->Form5->Edit1->setText(QStringLiteral("ramas"));
 
         QString caption, prompt, editAtStart;
         ShownMessage shown;
         ModalScript script;
         script.then(QStringLiteral("Form5"), [&](QWidget* w) {
             caption = w->windowTitle();
-            prompt = Form5->Label1->text();
-            editAtStart = Form5->Edit1->text();
-            typeText(Form5->Edit1, typed);
+            prompt = windows->Form5->Label1->text();
+            editAtStart = windows->Form5->Edit1->text();
+            typeText(windows->Form5->Edit1, typed);
             switch (answer) {
             case Answer::Button:
                 clickButton(w, "BitBtn1");
                 break;
             case Answer::Keyboard:
-                QTest::keyClick(Form5->Edit1, Qt::Key_Return);
+                QTest::keyClick(windows->Form5->Edit1, Qt::Key_Return);
                 // Enter in the edit only moves to "Verifica".
                 QVERIFY(w->isVisible());
-                QCOMPARE(QApplication::focusWidget(), Form5->BitBtn1);
-                QTest::keyClick(Form5->BitBtn1, Qt::Key_Return);
+                QCOMPARE(QApplication::focusWidget(), windows->Form5->BitBtn1);
+                QTest::keyClick(windows->Form5->BitBtn1, Qt::Key_Return);
                 break;
             case Answer::Renunt:
                 clickButton(w, "BitBtn2");
                 break;
             case Answer::Escape:
-                QTest::keyClick(Form5->Edit1, Qt::Key_Escape);
+                QTest::keyClick(windows->Form5->Edit1, Qt::Key_Escape);
                 break;
             }
         });
@@ -237,11 +243,11 @@ private slots:
         QCOMPARE(caption, QStringLiteral("IDENTIFICARE ADMIN"));
         QCOMPARE(prompt, QStringLiteral("PAROLA :"));
         QCOMPARE(editAtStart, QString());
-        QVERIFY(Form5->Edit1->text().isEmpty());
-        QCOMPARE(Form1->AccessGranted, granted);
-        QCOMPARE(Form4->CheckBox1->isChecked(), granted);
+        QVERIFY(windows->Form5->Edit1->text().isEmpty());
+        QCOMPARE(windows->Form1->AccessGranted, granted);
+        QCOMPARE(windows->Form4->CheckBox1->isChecked(), granted);
         QVERIFY(granted ? shownGranted() : shownWithdrawn());
-        QVERIFY(!Form4->isVisible());
+        QVERIFY(!windows->Form4->isVisible());
         if (refused) {
             QCOMPARE(shown.caption, QStringLiteral("Eroare"));
             QCOMPARE(shown.heading, QStringLiteral("Greseala!"));
@@ -265,7 +271,7 @@ private slots:
         QFETCH(QString, value);
         ModalScript script;
         script.then(QStringLiteral("Form5"), [&](QWidget* w) {
-            typeText(Form5->Edit1, QStringLiteral("tastat"));
+            typeText(windows->Form5->Edit1, QStringLiteral("tastat"));
             if (answer == Answer::Button)
                 clickButton(w, "BitBtn1");
             else if (answer == Answer::Renunt)
@@ -274,12 +280,13 @@ private slots:
                 QTest::keyClick(w, Qt::Key_Escape);
         });
         QString typed = QStringLiteral("inainte");
-        QCOMPARE(Form5->InputQuery2(QStringLiteral("Titlu"), QStringLiteral("Text :"), typed),
-                 result);
+        QCOMPARE(
+            windows->Form5->InputQuery2(QStringLiteral("Titlu"), QStringLiteral("Text :"), typed),
+            result);
         QVERIFY2(script.played(), qPrintable(script.report()));
         QCOMPARE(typed, value);
-        QCOMPARE(Form5->windowTitle(), QStringLiteral("Titlu"));
-        QCOMPARE(Form5->Label1->text(), QStringLiteral("Text :"));
+        QCOMPARE(windows->Form5->windowTitle(), QStringLiteral("Titlu"));
+        QCOMPARE(windows->Form5->Label1->text(), QStringLiteral("Text :"));
     }
 
     void uncheckingWithdrawsAtOnce() {
@@ -289,9 +296,9 @@ private slots:
         {
             ModalScript script;
             script.then(QStringLiteral("Form4"), [&](QWidget* w) {
-                QTest::mouseClick(Form4->CheckBox1, Qt::LeftButton);
+                QTest::mouseClick(windows->Form4->CheckBox1, Qt::LeftButton);
                 withdrawnWhileOpen = shownWithdrawn() && w->isVisible();
-                flagWhileOpen = Form1->AccessGranted;
+                flagWhileOpen = windows->Form1->AccessGranted;
                 clickButton(w, "LbSpeedButton1");
             });
             pressAdministrare();
@@ -299,14 +306,14 @@ private slots:
         }
         QVERIFY(withdrawnWhileOpen);
         QVERIFY(!flagWhileOpen);
-        QVERIFY(!Form1->AccessGranted);
+        QVERIFY(!windows->Form1->AccessGranted);
         QVERIFY(shownWithdrawn());
 
         // F1 stands for "Evidenta" and opens nothing now; the script closes any window that
         // comes up and notes it.
         {
             ModalScript script;
-            QTest::keyClick(Form3, Qt::Key_F1);
+            QTest::keyClick(windows->Form3.get(), Qt::Key_F1);
             QTest::qWait(50);
             QVERIFY2(script.played(), qPrintable(script.report()));
         }
@@ -401,11 +408,11 @@ private slots:
         QString firstAfter, secondAfter;
         ModalScript script;
         script.then(QStringLiteral("Form4"), [&](QWidget* w) {
-            typeText(Form4->Edit1, first);
-            typeText(Form4->Edit2, second);
+            typeText(windows->Form4->Edit1, first);
+            typeText(windows->Form4->Edit2, second);
             clickButton(w, "BitBtn1");
-            firstAfter = Form4->Edit1->text();
-            secondAfter = Form4->Edit2->text();
+            firstAfter = windows->Form4->Edit1->text();
+            secondAfter = windows->Form4->Edit2->text();
             clickButton(w, "LbSpeedButton2");
         });
         script.then(QStringLiteral("Erori"), [&](QWidget* w) {
@@ -436,8 +443,8 @@ private slots:
             QCOMPARE(secondAfter, second);
         }
         // Closing forgets whatever was typed; changing the password leaves the admission be.
-        QVERIFY(Form4->Edit1->text().isEmpty() && Form4->Edit2->text().isEmpty());
-        QVERIFY(Form1->AccessGranted);
+        QVERIFY(windows->Form4->Edit1->text().isEmpty() && windows->Form4->Edit2->text().isEmpty());
+        QVERIFY(windows->Form1->AccessGranted);
         QVERIFY(shownGranted());
     }
 
@@ -450,12 +457,12 @@ private slots:
         ShownMessage shown;
         ModalScript script;
         script.then(QStringLiteral("Form4"), [&](QWidget* w) {
-            Form4->Edit1->setFocus();
-            typeText(Form4->Edit1, QStringLiteral("Taina 9"));
-            QTest::keyClick(Form4->Edit1, Qt::Key_Return);
-            movedToSecond = QApplication::focusWidget() == Form4->Edit2;
-            typeText(Form4->Edit2, QStringLiteral("Taina 9"));
-            QTest::keyClick(Form4->Edit2, Qt::Key_Enter);
+            windows->Form4->Edit1->setFocus();
+            typeText(windows->Form4->Edit1, QStringLiteral("Taina 9"));
+            QTest::keyClick(windows->Form4->Edit1, Qt::Key_Return);
+            movedToSecond = QApplication::focusWidget() == windows->Form4->Edit2;
+            typeText(windows->Form4->Edit2, QStringLiteral("Taina 9"));
+            QTest::keyClick(windows->Form4->Edit2, Qt::Key_Enter);
             // The focused control passes Escape on to the window.
             QWidget* focused = QApplication::focusWidget();
             QTest::keyClick(focused != nullptr ? focused : w, Qt::Key_Escape);
@@ -479,8 +486,8 @@ private slots:
         admitWithoutPassword();
         ModalScript script;
         script.then(QStringLiteral("Form4"), [&](QWidget* w) {
-            typeText(Form4->Edit1, QStringLiteral("Ţară mică"));
-            typeText(Form4->Edit2, QStringLiteral("Ţară mică"));
+            typeText(windows->Form4->Edit1, QStringLiteral("Ţară mică"));
+            typeText(windows->Form4->Edit2, QStringLiteral("Ţară mică"));
             clickButton(w, "BitBtn1");
             clickButton(w, "LbSpeedButton1");
         });
@@ -503,16 +510,16 @@ private slots:
             runCli({QStringLiteral("password"), QStringLiteral("set")}, "Din linie\nDin linie\n")
                 .exitCode,
             0);
-        Form4->CheckBox1->setChecked(false);
-        QVERIFY(!Form1->AccessGranted);
+        windows->Form4->CheckBox1->setChecked(false);
+        QVERIFY(!windows->Form1->AccessGranted);
         ModalScript login;
         login.then(QStringLiteral("Form5"), [](QWidget* w) {
-            typeText(Form5->Edit1, QStringLiteral("Din linie"));
+            typeText(windows->Form5->Edit1, QStringLiteral("Din linie"));
             clickButton(w, "BitBtn1");
         });
         pressAdministrare();
         QVERIFY2(login.played(), qPrintable(login.report()));
-        QVERIFY(Form1->AccessGranted);
+        QVERIFY(windows->Form1->AccessGranted);
     }
 
     void unreadableRecordRefuses_data() {
@@ -536,7 +543,7 @@ private slots:
         ModalScript script;
         if (duringPrompt)
             script.then(QStringLiteral("Form5"), [&](QWidget* w) {
-                typeText(Form5->Edit1, QStringLiteral("Primarie7"));
+                typeText(windows->Form5->Edit1, QStringLiteral("Primarie7"));
                 breakRecord();
                 clickButton(w, "BitBtn1");
             });
@@ -552,7 +559,7 @@ private slots:
             shown.text.startsWith(QLatin1String("Parola de administrator nu poate fi citita.")),
             qPrintable(shown.text));
         QCOMPARE(shown.buttons, QStringList{QStringLiteral("OK")});
-        QVERIFY(!Form1->AccessGranted);
+        QVERIFY(!windows->Form1->AccessGranted);
         QVERIFY(shownWithdrawn());
     }
 };

@@ -40,19 +40,16 @@ class TestMainWindow : public QObject {
     Q_OBJECT
 
 private slots:
+    // The main window alone: its buttons lead nowhere.
     void init() {
-        Erori = new TErori;
-        Form2 = new TForm2;
-        Form3 = form_ = new TForm3;
+        messages_ = std::make_unique<TErori>();
+        form_ = new TForm3(*messages_);
     }
 
     void cleanup() {
         delete form_;
-        delete Form2;
-        delete Erori;
-        Form3 = form_ = nullptr;
-        Form2 = nullptr;
-        Erori = nullptr;
+        form_ = nullptr;
+        messages_.reset();
     }
 
     void buttons_data() {
@@ -177,9 +174,11 @@ private slots:
         const QRect before = form_->geometry();
         QString caption, heading, text;
         QStringList buttons;
+        QWidget* asking = nullptr;
         whenModal([&, answer](QWidget* modal) {
             if (!modal)
                 return;
+            asking = modal;
             caption = modal->windowTitle();
             heading = modal->findChild<QLabel*>(QStringLiteral("Label1"))->text();
             text = modal->findChild<QLabel*>(QStringLiteral("Label2"))->text();
@@ -224,6 +223,8 @@ private slots:
         });
         const int code = QCoreApplication::exec();
 
+        // The question goes through the message dialog the window was given.
+        QCOMPARE(asking, static_cast<QWidget*>(messages_.get()));
         QCOMPARE(caption, QStringLiteral("Confirmare"));
         QCOMPARE(heading, QStringLiteral("Inchidere program"));
         QCOMPARE(text, QStringLiteral("Vreti sa inchideti programul?"));
@@ -254,7 +255,7 @@ private slots:
         });
         answerer.start(0);
         QVERIFY(form_->close());
-        TForm3 hidden;
+        TForm3 hidden(*messages_);
         QVERIFY(hidden.close());
         QVERIFY(!asked);
     }
@@ -293,26 +294,17 @@ private slots:
         QFETCH(QString, press);
         QFETCH(QString, window);
         ProgramFolderFixture folder;
-        Form1 = new TForm1;
-        Form1->ProgramFolder = folder.path();
-        Form1->DataFolder = folder.dataFolder();
-        QVERIFY(QDir().mkpath(Form1->DataFolder));
-        Form1->CreatePersonTable();
-        Evidente = new TEvidente;
-        Form21 = new TForm21;
-        const auto windows = qScopeGuard([] {
-            delete Form21;
-            delete Evidente;
-            delete Form1;
-            Form21 = nullptr;
-            Evidente = nullptr;
-            Form1 = nullptr;
-        });
+        norvix::app::Windows windows;
+        windows.Form1->ProgramFolder = folder.path();
+        windows.Form1->DataFolder = folder.dataFolder();
+        QVERIFY(QDir().mkpath(windows.Form1->DataFolder));
+        windows.Form1->CreatePersonTable();
+        TForm3* const main = windows.Form3.get();
 
-        form_->show();
+        main->show();
         QString opened;
         for (bool granted : {false, true}) {
-            form_->SetAccessState(granted);
+            main->SetAccessState(granted);
             opened.clear();
             QTimer leave;
             connect(&leave, &QTimer::timeout, [&opened] {
@@ -323,11 +315,11 @@ private slots:
             });
             leave.start(0);
             if (press == QLatin1String("F1"))
-                pressKey(form_, Qt::Key_F1);
+                pressKey(main, Qt::Key_F1);
             else
-                QTest::mouseClick(form_->findChild<QWidget*>(press), Qt::LeftButton);
+                QTest::mouseClick(main->findChild<QWidget*>(press), Qt::LeftButton);
             QCOMPARE(opened, granted ? window : QString());
-            QVERIFY(form_->isVisible());
+            QVERIFY(main->isVisible());
         }
     }
 
@@ -365,9 +357,11 @@ private slots:
 
     void aboutWindowAndItsWayBack() {
         QFETCH(bool, byEscape);
-        form_->show();
-        form_->SetAccessState(true);
-        const QRect before = form_->geometry();
+        norvix::app::Windows windows;
+        TForm3* const main = windows.Form3.get();
+        main->show();
+        main->SetAccessState(true);
+        const QRect before = main->geometry();
         QWidget* shown = nullptr;
         QString caption, title, shadow, line, button;
         bool onTop = false;
@@ -386,31 +380,32 @@ private slots:
             else
                 clickChild(modal, "BE1");
         });
-        clickChild(form_, "ToolButton3");
+        clickChild(main, "ToolButton3");
 
-        QCOMPARE(shown, static_cast<QWidget*>(Form2));
+        QCOMPARE(shown, static_cast<QWidget*>(windows.Form2.get()));
         QCOMPARE(caption, QStringLiteral("Despre program"));
         QVERIFY(onTop);
         QCOMPARE(title, QStringLiteral("Norvix v.1.01"));
         QCOMPARE(shadow, title);
         QCOMPARE(line, QStringLiteral("Program pentru evidenta populatiei."));
         QCOMPARE(button, QStringLiteral("CONTINUARE"));
-        QVERIFY(!Form2->isVisible());
-        QVERIFY(form_->isVisible());
+        QVERIFY(!windows.Form2->isVisible());
+        QVERIFY(main->isVisible());
         QVERIFY(!QApplication::activeModalWidget());
-        QCOMPARE(form_->geometry(), before);
-        QVERIFY(form_->findChild<QWidget*>(QStringLiteral("MBut1"))->isEnabled());
+        QCOMPARE(main->geometry(), before);
+        QVERIFY(main->findChild<QWidget*>(QStringLiteral("MBut1"))->isEnabled());
     }
 
     void aboutIsCentredOnTheScreen() {
-        Form2->show();
-        const QRect screen = Form2->screen()->availableGeometry();
-        QVERIFY(qAbs(Form2->frameGeometry().center().x() - screen.center().x()) <= 3);
-        QVERIFY(qAbs(Form2->frameGeometry().center().y() - screen.center().y()) <= 12);
-        Form2->hide();
+        TForm2 about;
+        about.show();
+        const QRect screen = about.screen()->availableGeometry();
+        QVERIFY(qAbs(about.frameGeometry().center().x() - screen.center().x()) <= 3);
+        QVERIFY(qAbs(about.frameGeometry().center().y() - screen.center().y()) <= 12);
     }
 
 private:
+    std::unique_ptr<TErori> messages_;
     TForm3* form_ = nullptr;
 };
 

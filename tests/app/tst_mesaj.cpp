@@ -2,7 +2,6 @@
 
 #include "app/ErrorUnit.h"
 #include "app/Pictures.h"
-#include "app/Windows.h"
 #include "platform/widgets/FlatSpeedButton.h"
 #include "platform/widgets/GradientPanel.h"
 
@@ -105,7 +104,6 @@ private slots:
     void cleanup() {
         delete dialog_;
         dialog_ = nullptr;
-        Erori = nullptr;
     }
 
     void buttonsKindsAndResults_data() {
@@ -348,30 +346,6 @@ private slots:
         QVERIFY(inner.window != dialog_);
         QCOMPARE(inner.heading, QStringLiteral("Interior"));
         QCOMPARE(outerHeadingAfterwards, QStringLiteral("Exterior"));
-    }
-
-    void theFunctionGoesThroughTheProgramsDialog() {
-        Seen seen;
-        whenModal([&seen](QWidget* modal) {
-            if (!modal)
-                return;
-            seen = look(modal);
-            clickChild(modal, "BE1");
-        });
-        Erori = dialog_;
-        QCOMPARE(Mesaj(QStringLiteral("T"), QStringLiteral("M"), TErori::mbYes, 3), TErori::mrYes);
-        QCOMPARE(seen.window, static_cast<QWidget*>(dialog_));
-
-        // Before the program has made its dialog, a call still asks.
-        Erori = nullptr;
-        whenModal([&seen](QWidget* modal) {
-            if (!modal)
-                return;
-            seen = look(modal);
-            clickChild(modal, "BE2");
-        });
-        QCOMPARE(Mesaj(QStringLiteral("T"), QStringLiteral("M"), TErori::mbNo, 3), TErori::mrNo);
-        QVERIFY(seen.window != dialog_);
     }
 
 private:

@@ -30,6 +30,9 @@ namespace record = norvix::store::machinerecord;
 
 namespace {
 
+// The program's windows for the running test, made as the program entry makes them.
+std::unique_ptr<norvix::app::Windows> windows;
+
 using Shown = QPair<int, QString>;
 const QString loading = QStringLiteral("Incarcare date");
 const QString rebuilding = QStringLiteral("Refac bazele de date ...");
@@ -65,10 +68,10 @@ private:
 
     // Shows the start window as the program entry does and waits for the sequence to end.
     bool runLoading() {
-        QObject::connect(Form1, &TForm1::loadingShown, Form1,
+        QObject::connect(windows->Form1.get(), &TForm1::loadingShown, windows->Form1.get(),
                          [this](int bar, const QString& status) { shown_ << Shown(bar, status); });
-        Form1->show();
-        return QTest::qWaitFor([] { return Form3->isVisible(); }, 20000);
+        windows->Form1->show();
+        return QTest::qWaitFor([] { return windows->Form3->isVisible(); }, 20000);
     }
 
     // For the failures that keep the start window: the sequence has ended once it is reported.
@@ -83,10 +86,10 @@ private slots:
         folder_ = std::make_unique<ProgramFolderFixture>();
         reports_ = std::make_unique<ErrorReports>();
         shown_.clear();
-        norvix::app::createWindows();
+        windows = std::make_unique<norvix::app::Windows>();
     }
     void cleanup() {
-        norvix::app::destroyWindows();
+        windows.reset();
         reports_.reset();
         folder_.reset();
     }
@@ -138,35 +141,38 @@ private slots:
     }
 
     void windowsAreCreatedOnceInTheirOrder() {
-        QVERIFY(Form1 && Form2 && Form3 && Form4 && Form5 && Form21 && Contor && Erori && AddOm &&
-                Evidente);
-        QCOMPARE(Form1->size(), QSize(395, 187));
-        QVERIFY(Form1->windowFlags().testFlag(Qt::FramelessWindowHint));
-        QVERIFY(Form1->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
-        QCOMPARE(Form1->cursor().shape(), Qt::WaitCursor);
-        QCOMPARE(Form1->findChild<QLabel*>("Label1")->text(), QStringLiteral("Norvix v.1.01"));
-        QCOMPARE(Form1->findChild<QLabel*>("Label2")->text(), QStringLiteral("Norvix v.1.01"));
-        QCOMPARE(Form1->findChild<QLabel*>("Label3")->text(),
+        QVERIFY(windows->Form1 && windows->Form2 && windows->Form3 && windows->Form4 &&
+                windows->Form5 && windows->Form21 && windows->Contor && windows->Erori &&
+                windows->AddOm && windows->Evidente);
+        QCOMPARE(windows->Form1->size(), QSize(395, 187));
+        QVERIFY(windows->Form1->windowFlags().testFlag(Qt::FramelessWindowHint));
+        QVERIFY(windows->Form1->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+        QCOMPARE(windows->Form1->cursor().shape(), Qt::WaitCursor);
+        QCOMPARE(windows->Form1->findChild<QLabel*>("Label1")->text(),
+                 QStringLiteral("Norvix v.1.01"));
+        QCOMPARE(windows->Form1->findChild<QLabel*>("Label2")->text(),
+                 QStringLiteral("Norvix v.1.01"));
+        QCOMPARE(windows->Form1->findChild<QLabel*>("Label3")->text(),
                  QStringLiteral("Evidenta populatiei"));
-        QCOMPARE(Form1->findChild<QLabel*>("Label5")->text(), loading);
+        QCOMPARE(windows->Form1->findChild<QLabel*>("Label5")->text(), loading);
         // Creating the windows touches no data.
         QVERIFY(!QFileInfo::exists(folder_->dataFolder()));
-        QVERIFY(!Form3->isVisible());
+        QVERIFY(!windows->Form3->isVisible());
     }
 
     void firstStartCreatesFolderTableAndRecord() {
-        Form3->setWindowTitle(QStringLiteral("Tarvesta"));
-        Form2->Label2->clear();
-        Form2->Label3->clear();
+        windows->Form3->setWindowTitle(QStringLiteral("Tarvesta"));
+        windows->Form2->Label2->clear();
+        windows->Form2->Label3->clear();
         QVERIFY(runLoading());
-        QVERIFY(!Form1->isVisible());
-        QCOMPARE(Form3->windowTitle(), QStringLiteral("Norvix v.1.01"));
-        QCOMPARE(Form2->Label2->text(), QStringLiteral("Norvix v.1.01"));
-        QCOMPARE(Form2->Label3->text(), QStringLiteral("Norvix v.1.01"));
-        QCOMPARE(Form1->cursor().shape(), Qt::ArrowCursor);
-        QVERIFY(!Form1->AccessGranted);
-        QCOMPARE(Form1->ProgramFolder, folder_->path());
-        QCOMPARE(Form1->DataFolder, folder_->dataFolder());
+        QVERIFY(!windows->Form1->isVisible());
+        QCOMPARE(windows->Form3->windowTitle(), QStringLiteral("Norvix v.1.01"));
+        QCOMPARE(windows->Form2->Label2->text(), QStringLiteral("Norvix v.1.01"));
+        QCOMPARE(windows->Form2->Label3->text(), QStringLiteral("Norvix v.1.01"));
+        QCOMPARE(windows->Form1->cursor().shape(), Qt::ArrowCursor);
+        QVERIFY(!windows->Form1->AccessGranted);
+        QCOMPARE(windows->Form1->ProgramFolder, folder_->path());
+        QCOMPARE(windows->Form1->DataFolder, folder_->dataFolder());
 
         const QString table = folder_->dataFolder() + QStringLiteral("/Om.DBF");
         QVERIFY(QFileInfo(table).isFile());
@@ -205,7 +211,7 @@ private slots:
                 bars << step.first;
         }
         QCOMPARE(bars, QList<int>({0, 50, 100}));
-        QCOMPARE(Form1->findChild<QProgressBar*>("Bar1")->maximum(), 100);
+        QCOMPARE(windows->Form1->findChild<QProgressBar*>("Bar1")->maximum(), 100);
     }
 
     void existingTableIsPackedNotRecreated_data() {
@@ -271,7 +277,7 @@ private slots:
         qputenv("NORVIX_HOME", home.toUtf8());
         QVERIFY(runLoading());
         QVERIFY(reports_->texts.isEmpty());
-        QCOMPARE(Form1->DataFolder, home + QStringLiteral("/Data"));
+        QCOMPARE(windows->Form1->DataFolder, home + QStringLiteral("/Data"));
         QVERIFY(QFileInfo(home + QStringLiteral("/Data/Om.DBF")).isFile());
         QCOMPARE(record::read(record::programFolderName), QDir::toNativeSeparators(home));
     }
@@ -294,8 +300,8 @@ private slots:
         QCOMPARE(reports_->critical, QList<bool>{true});
         QVERIFY2(reports_->texts.first().contains(QStringLiteral("Om.dbf")),
                  qPrintable(reports_->texts.first()));
-        QVERIFY(Form3->isVisible());
-        QVERIFY(!Form1->isVisible());
+        QVERIFY(windows->Form3->isVisible());
+        QVERIFY(!windows->Form1->isVisible());
         // The record was written before the rebuild was tried; the table was left as it was.
         QCOMPARE(record::read(record::versionName), QStringLiteral("Norvix v.1.01"));
         QCOMPARE(readTable(table).deleted, 1);
@@ -313,8 +319,8 @@ private slots:
         QVERIFY(waitForReport());
         QVERIFY2(reports_->texts.first().contains(QStringLiteral("CALE")),
                  qPrintable(reports_->texts.first()));
-        QVERIFY(Form3->isVisible());
-        QCOMPARE(Form3->windowTitle(), QStringLiteral("Norvix v.1.01"));
+        QVERIFY(windows->Form3->isVisible());
+        QCOMPARE(windows->Form3->windowTitle(), QStringLiteral("Norvix v.1.01"));
         QCOMPARE(readTable(table).deleted, 1);
         QCOMPARE(shown_.last(), Shown(0, loading));
     }
@@ -324,13 +330,13 @@ private slots:
         QVERIFY(blocker.open(QIODevice::WriteOnly));
         blocker.close();
 
-        Form1->show();
+        windows->Form1->show();
         QVERIFY(waitForReport());
         QCOMPARE(reports_->titles, QStringList{QStringLiteral("Norvix 1.01")});
         QVERIFY2(reports_->texts.first().contains(QDir::toNativeSeparators(folder_->dataFolder())),
                  qPrintable(reports_->texts.first()));
-        QVERIFY(Form1->isVisible());
-        QVERIFY(!Form3->isVisible());
+        QVERIFY(windows->Form1->isVisible());
+        QVERIFY(!windows->Form3->isVisible());
         QVERIFY(!QFileInfo::exists(configHome() + QStringLiteral("/Korvane/30.ini")));
         // The sequence runs once: the timer does not start it again.
         QTest::qWait(1500);

@@ -2,7 +2,7 @@
 #include "ProgramFolderFixture.h"
 
 #include "app/ErrorUnit.h"
-#include "app/Windows.h"
+#include "app/Unit1.h"
 #include "backup/Unit6.h"
 #include "backup/Unit7.h"
 #include "backup/core/Archive.h"
@@ -25,6 +25,18 @@ using namespace backuptest;
 namespace dialogs = norvix::dialogs;
 
 namespace {
+
+// The backup window with what the program gives it: the start window (whose data folder is
+// not set here, so that the program folder's is used), the message dialog and the progress
+// window.
+struct BackupWindows {
+    const std::unique_ptr<TForm1> Form1 = std::make_unique<TForm1>();
+    const std::unique_ptr<TErori> Erori = std::make_unique<TErori>();
+    const std::unique_ptr<TContor> Contor = std::make_unique<TContor>(*Form1);
+    const std::unique_ptr<TForm21> Form21 = std::make_unique<TForm21>(*Form1, *Erori, *Contor);
+};
+
+std::unique_ptr<BackupWindows> windows;
 
 // What the clerk saw when a message came up.
 struct Seen {
@@ -55,9 +67,10 @@ private:
     void poll() {
         QWidget* modal = QApplication::activeModalWidget();
         if (auto* message = qobject_cast<TErori*>(modal); message && message->isVisible()) {
-            seen << Seen{message->Label1->text(), message->Label2->text(), Form21->isVisible(),
-                         Form21->isEnabled(),     Contor->isVisible(),     Contor->Bar->position(),
-                         Contor->Bar->max()};
+            seen << Seen{message->Label1->text(),      message->Label2->text(),
+                         windows->Form21->isVisible(), windows->Form21->isEnabled(),
+                         windows->Contor->isVisible(), windows->Contor->Bar->position(),
+                         windows->Contor->Bar->max()};
             const QString name = buttons_.isEmpty() ? QStringLiteral("BE4") : buttons_.takeFirst();
             if (name == QLatin1String("close")) {
                 message->windowHandle()->close();
@@ -79,16 +92,18 @@ private:
 // What the progress window showed each time it came up: its text, and its bar as "2/3".
 class ProgressLog : public QObject {
 public:
-    ProgressLog() { Contor->installEventFilter(this); }
-    ~ProgressLog() override { Contor->removeEventFilter(this); }
+    ProgressLog() { windows->Contor->installEventFilter(this); }
+    ~ProgressLog() override { windows->Contor->removeEventFilter(this); }
     QStringList shown;
     QStringList bars;
 
 protected:
     bool eventFilter(QObject*, QEvent* event) override {
         if (event->type() == QEvent::Show) {
-            shown << Contor->Descr->text();
-            bars << QStringLiteral("%1/%2").arg(Contor->Bar->position()).arg(Contor->Bar->max());
+            shown << windows->Contor->Descr->text();
+            bars << QStringLiteral("%1/%2")
+                        .arg(windows->Contor->Bar->position())
+                        .arg(windows->Contor->Bar->max());
         }
         return false;
     }
@@ -99,14 +114,14 @@ protected:
 void clickInWindow(const char* button) {
     bool clicked = false;
     QTimer::singleShot(0, [&] {
-        auto* target = Form21->findChild<QAbstractButton*>(QLatin1String(button));
+        auto* target = windows->Form21->findChild<QAbstractButton*>(QLatin1String(button));
         QVERIFY(target);
         QTest::mouseClick(target, Qt::LeftButton);
         clicked = true;
-        if (Form21->isVisible())
-            Form21->close();
+        if (windows->Form21->isVisible())
+            windows->Form21->close();
     });
-    Form21->exec();
+    windows->Form21->exec();
     QVERIFY(clicked);
 }
 
@@ -172,18 +187,11 @@ private:
 };
 
 void TestBackupWindow::initTestCase() {
-    Erori = new TErori;
-    Contor = new TContor;
-    Form21 = new TForm21;
+    windows = std::make_unique<BackupWindows>();
 }
 
 void TestBackupWindow::cleanupTestCase() {
-    delete Form21;
-    delete Contor;
-    delete Erori;
-    Form21 = nullptr;
-    Contor = nullptr;
-    Erori = nullptr;
+    windows.reset();
 }
 
 void TestBackupWindow::init() {
@@ -197,8 +205,8 @@ void TestBackupWindow::init() {
 
 void TestBackupWindow::cleanup() {
     QVERIFY(!dialogs::hasQueuedAnswers());
-    QVERIFY(!Contor->isVisible());
-    QVERIFY(Form21->isEnabled());
+    QVERIFY(!windows->Contor->isVisible());
+    QVERIFY(windows->Form21->isEnabled());
     // After every operation its staging folder is gone.
     QCOMPARE(QDir(stagingRootPath()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
              QStringList());
@@ -211,14 +219,15 @@ void TestBackupWindow::writeDataFolder() {
 }
 
 void TestBackupWindow::windowLayout() {
-    QCOMPARE(Form21->windowTitle(), QString("Salvare - Restaurare"));
-    QCOMPARE(Form21->BE1->text(), QString("Salveaza baza de date"));
-    QCOMPARE(Form21->LbSpeedButton1->text(), QString("Restaureaza baza de date"));
-    QVERIFY(Form21->findChild<QStatusBar*>("StatusBar1"));
-    QCOMPARE(Form21->findChild<QLabel*>("StatusText")->text(), QString("ESC - Iesire"));
-    QCOMPARE(Form21->SaveDialog1.title, QString("Unde salvam arhiva ?"));
-    QCOMPARE(Form21->OpenDialog1.title, QString("Indicati salvarea precedenta Norvix."));
-    for (const dialogs::FileDialogOptions& options : {Form21->SaveDialog1, Form21->OpenDialog1}) {
+    QCOMPARE(windows->Form21->windowTitle(), QString("Salvare - Restaurare"));
+    QCOMPARE(windows->Form21->BE1->text(), QString("Salveaza baza de date"));
+    QCOMPARE(windows->Form21->LbSpeedButton1->text(), QString("Restaureaza baza de date"));
+    QVERIFY(windows->Form21->findChild<QStatusBar*>("StatusBar1"));
+    QCOMPARE(windows->Form21->findChild<QLabel*>("StatusText")->text(), QString("ESC - Iesire"));
+    QCOMPARE(windows->Form21->SaveDialog1.title, QString("Unde salvam arhiva ?"));
+    QCOMPARE(windows->Form21->OpenDialog1.title, QString("Indicati salvarea precedenta Norvix."));
+    for (const dialogs::FileDialogOptions& options :
+         {windows->Form21->SaveDialog1, windows->Form21->OpenDialog1}) {
         QCOMPARE(options.filter, QString("Arhiva Norvix|*.nvx"));
         QCOMPARE(options.defaultSuffix, QString("nvx"));
         QVERIFY(!options.overwritePrompt);
@@ -227,7 +236,7 @@ void TestBackupWindow::windowLayout() {
 }
 
 void TestBackupWindow::progressWindow() {
-    TContor contor;
+    TContor contor(*windows->Form1);
     QCOMPARE(contor.size(), QSize(329, 71));
     QVERIFY(contor.windowFlags() & Qt::FramelessWindowHint);
     QVERIFY(contor.windowFlags() & Qt::WindowStaysOnTopHint);
@@ -249,29 +258,29 @@ void TestBackupWindow::progressWindow() {
 void TestBackupWindow::armAndRelease() {
     QWidget form;
     form.show();
-    Contor->Arata(&form);
-    QVERIFY(Contor->isVisible());
+    windows->Contor->Arata(&form);
+    QVERIFY(windows->Contor->isVisible());
     QVERIFY(!form.isEnabled());
     QCOMPARE(form.cursor().shape(), Qt::WaitCursor);
-    Contor->Distruge(&form);
-    QVERIFY(!Contor->isVisible());
+    windows->Contor->Distruge(&form);
+    QVERIFY(!windows->Contor->isVisible());
     QVERIFY(form.isEnabled());
     QCOMPARE(form.cursor().shape(), Qt::ArrowCursor);
 }
 
 void TestBackupWindow::escapeClosesWindow() {
-    QTimer::singleShot(0, [] { QTest::keyClick(Form21, Qt::Key_Escape); });
-    Form21->exec();
-    QVERIFY(!Form21->isVisible());
+    QTimer::singleShot(0, [] { QTest::keyClick(windows->Form21.get(), Qt::Key_Escape); });
+    windows->Form21->exec();
+    QVERIFY(!windows->Form21->isVisible());
 }
 
 void TestBackupWindow::busyWindowCannotBeClosed() {
-    Form21->show();
-    Form21->setEnabled(false);
-    QVERIFY(!Form21->close());
-    QVERIFY(Form21->isVisible());
-    Form21->setEnabled(true);
-    QVERIFY(Form21->close());
+    windows->Form21->show();
+    windows->Form21->setEnabled(false);
+    QVERIFY(!windows->Form21->close());
+    QVERIFY(windows->Form21->isVisible());
+    windows->Form21->setEnabled(true);
+    QVERIFY(windows->Form21->close());
 }
 
 void TestBackupWindow::cancelledDialogChangesNothing_data() {
@@ -288,11 +297,11 @@ void TestBackupWindow::cancelledDialogChangesNothing() {
     ModalScript script;
     bool visibleAfter = false;
     QTimer::singleShot(0, [&] {
-        QTest::mouseClick(Form21->findChild<QAbstractButton*>(button), Qt::LeftButton);
-        visibleAfter = Form21->isVisible();
-        Form21->close();
+        QTest::mouseClick(windows->Form21->findChild<QAbstractButton*>(button), Qt::LeftButton);
+        visibleAfter = windows->Form21->isVisible();
+        windows->Form21->close();
     });
-    Form21->exec();
+    windows->Form21->exec();
     QVERIFY(visibleAfter);
     QCOMPARE(script.seen.size(), 0);
     QCOMPARE(dialogs::takeAsked().size(), 1);
@@ -328,7 +337,7 @@ void TestBackupWindow::saveWritesArchiveThenReports() {
              (QMap<QString, QByteArray>{{"Norvix.ini", settings.toLatin1()},
                                         {"Om.dbf", clearedTable()}}));
     QCOMPARE(snapshot(data_), live);
-    QVERIFY(Form21->StagingFolder.isEmpty());
+    QVERIFY(windows->Form21->StagingFolder.isEmpty());
 }
 
 void TestBackupWindow::saveOverExistingArchive_data() {
@@ -579,8 +588,8 @@ void TestBackupWindow::barCarriesOverFromSaveToRestore() {
         clickInWindow("BE1");
         QCOMPARE(script.seen.size(), 1);
     }
-    QCOMPARE(Contor->Bar->position(), 2);
-    QCOMPARE(Contor->Bar->max(), 3);
+    QCOMPARE(windows->Contor->Bar->position(), 2);
+    QCOMPARE(windows->Contor->Bar->max(), 3);
 
     // A one-entry archive: until its entry moves the bar, it shows what the save left.
     QTemporaryDir one;

@@ -2,7 +2,6 @@
 
 #include "app/ErrorUnit.h"
 #include "app/Unit1.h"
-#include "app/Windows.h"
 #include "register/EvidenteU.h"
 #include "register/ModelAddAnaU.h"
 #include "store/PersonTable.h"
@@ -18,27 +17,18 @@
 using norvix::store::ParameterValue;
 using norvix::store::Query;
 
-RegisterFixture::RegisterFixture(const QString& dataFolder) {
-    Form1 = new TForm1;
+RegisterFixture::RegisterFixture(const QString& dataFolder)
+    : Form1(std::make_unique<TForm1>())
+    , Erori(std::make_unique<TErori>())
+    , AddOm(std::make_unique<TAddOm>(*Form1))
+    , Evidente(std::make_unique<TEvidente>(*Form1, *Erori, *AddOm)) {
     Form1->ProgramFolder = folder_.path();
     Form1->DataFolder = folder_.file(dataFolder);
     QDir().mkpath(Form1->DataFolder);
     Form1->CreatePersonTable();
-    Erori = new TErori;
-    AddOm = new TAddOm;
-    Evidente = new TEvidente;
 }
 
-RegisterFixture::~RegisterFixture() {
-    delete Evidente;
-    Evidente = nullptr;
-    delete AddOm;
-    AddOm = nullptr;
-    delete Erori;
-    Erori = nullptr;
-    delete Form1;
-    Form1 = nullptr;
-}
+RegisterFixture::~RegisterFixture() = default;
 
 QString RegisterFixture::tablePath() const {
     return norvix::store::persontable::path(Form1->DataFolder);
@@ -89,10 +79,11 @@ void RegisterFixture::whenModal(QWidget* window, const std::function<void()>& ac
 }
 
 void RegisterFixture::answerMessage(const QString& caption, QString* text) {
-    whenModal(Erori, [caption, text] {
+    TErori* const messages = Erori.get();
+    whenModal(messages, [messages, caption, text] {
         if (text != nullptr)
-            *text = Erori->Label2->text();
-        for (QAbstractButton* button : Erori->findChildren<QAbstractButton*>())
+            *text = messages->Label2->text();
+        for (QAbstractButton* button : messages->findChildren<QAbstractButton*>())
             if (button->isVisible() && button->text() == caption) {
                 QTest::mouseClick(button, Qt::LeftButton);
                 return;
@@ -102,7 +93,7 @@ void RegisterFixture::answerMessage(const QString& caption, QString* text) {
 }
 
 void RegisterFixture::withRegisterOpen(const std::function<void()>& whileOpen) {
-    whenModal(Evidente, [&] {
+    whenModal(Evidente.get(), [&] {
         whileOpen();
         Evidente->close();
     });

@@ -7,10 +7,16 @@
 
 #include <functional>
 
+#include <memory>
+
 class QWidget;
+class TAddOm;
+class TErori;
+class TEvidente;
+class TForm1;
 
 // A program folder with a person table, the start window that holds the data folder, and the
-// register window over them.
+// register window over them, made as the program makes them.
 class RegisterFixture {
 public:
     struct Person {
@@ -37,8 +43,14 @@ public:
     static void whenModal(QWidget* window, const std::function<void()>& action);
     // Presses a button of the message dialog by its caption once it shows, first noting its
     // text in `text` when one is given.
-    static void answerMessage(const QString& caption, QString* text = nullptr);
+    void answerMessage(const QString& caption, QString* text = nullptr);
 
 private:
     ProgramFolderFixture folder_;
+
+public:
+    const std::unique_ptr<TForm1> Form1;
+    const std::unique_ptr<TErori> Erori;
+    const std::unique_ptr<TAddOm> AddOm;
+    const std::unique_ptr<TEvidente> Evidente;
 };

@@ -1,7 +1,6 @@
 #include "ProgramFolderFixture.h"
 #include "Typing.h"
 #include "app/Unit1.h"
-#include "app/Windows.h"
 #include "platform/widgets/BalloonHint.h"
 #include "platform/widgets/FlatSpeedButton.h"
 #include "register/CNPEdit.h"
@@ -32,20 +31,21 @@ class TestAddOm : public QObject {
     Q_OBJECT
 
     std::unique_ptr<ProgramFolderFixture> folder_;
+    std::unique_ptr<TForm1> start_;
     TAddOm* form_ = nullptr;
 
     // A fresh person table holding one person per locality given (blank ones included).
     void makeTable(const QStringList& localities) {
-        QDir data(Form1->DataFolder);
+        QDir data(start_->DataFolder);
         for (const QString& name : data.entryList(QDir::Files))
             if (name.compare(persontable::fileName, Qt::CaseInsensitive) == 0)
                 QVERIFY(data.remove(name));
-        Form1->CreatePersonTable();
+        start_->CreatePersonTable();
         int id = 0;
         for (const QString& locality : localities) {
             Query insert;
             insert.addLine(QStringLiteral("INSERT INTO \"%1\" (IDOM, NUMEP, LOCALIT)")
-                               .arg(persontable::path(Form1->DataFolder)));
+                               .arg(persontable::path(start_->DataFolder)));
             insert.addLine(QStringLiteral("VALUES (:IDOM, :NUMEP, :LOCALIT)"));
             insert.bindParameter(QStringLiteral("IDOM"), ParameterValue::fromNumber(id++));
             insert.bindParameter(QStringLiteral("NUMEP"), ParameterValue::fromText("POP ION"));
@@ -94,27 +94,28 @@ class TestAddOm : public QObject {
         return QString();
     }
 
-    QString balloon() const { return Form1->Hint1->isVisible() ? Form1->Hint1->text() : QString(); }
+    QString balloon() const {
+        return start_->Hint1->isVisible() ? start_->Hint1->text() : QString();
+    }
 
 private slots:
     void initTestCase() {
         folder_ = std::make_unique<ProgramFolderFixture>();
-        Form1 = new TForm1;
-        Form1->ProgramFolder = folder_->path();
-        Form1->DataFolder = folder_->dataFolder();
-        QVERIFY(QDir().mkpath(Form1->DataFolder));
+        start_ = std::make_unique<TForm1>();
+        start_->ProgramFolder = folder_->path();
+        start_->DataFolder = folder_->dataFolder();
+        QVERIFY(QDir().mkpath(start_->DataFolder));
         makeTable({});
-        form_ = new TAddOm;
+        form_ = new TAddOm(*start_);
     }
 
     void cleanupTestCase() {
         delete form_;
-        delete Form1;
-        Form1 = nullptr;
+        start_.reset();
     }
 
     void init() {
-        Form1->Hint1->hide();
+        start_->Hint1->hide();
         makeTable({});
         form_->ResetFields();
     }
@@ -446,8 +447,8 @@ private slots:
             form_->LbSpeedButton1->click();
             stillOpen = form_->isVisible();
             shown = balloon();
-            title = Form1->Hint1->title();
-            tip = Form1->Hint1->tipPosition();
+            title = start_->Hint1->title();
+            tip = start_->Hint1->tipPosition();
             if (QWidget* target = field(pointedAt))
                 expectedTip = target->mapToGlobal(target->rect().center());
         });

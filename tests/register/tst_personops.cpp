@@ -2,7 +2,6 @@
 
 #include "app/ErrorUnit.h"
 #include "app/Unit1.h"
-#include "app/Windows.h"
 #include "platform/widgets/BalloonHint.h"
 #include "platform/widgets/DataGrid.h"
 #include "platform/widgets/DatePicker.h"
@@ -30,6 +29,9 @@ namespace fieldcodec = norvix::store::fieldcodec;
 
 namespace {
 
+// The program folder and the windows of the running test.
+std::unique_ptr<RegisterFixture> fixture;
+
 struct Entry {
     QString name;
     QString locality;
@@ -43,18 +45,19 @@ struct Entry {
 
 // What a clerk types into the person form, then "Memoreaza" (or "Renunt").
 void fillForm(const Entry& entry, bool save = true) {
-    RegisterFixture::whenModal(AddOm, [entry, save] {
-        AddOm->Nume->setText(entry.name);
-        AddOm->Localit->setEditText(entry.locality);
-        AddOm->Adresa->setText(entry.address);
-        AddOm->Sex->setCurrentIndex(entry.sex);
-        AddOm->DataN->setDate(entry.born);
-        AddOm->Decedat->setCurrentIndex(entry.deceased);
+    RegisterFixture::whenModal(fixture->AddOm.get(), [entry, save] {
+        fixture->AddOm->Nume->setText(entry.name);
+        fixture->AddOm->Localit->setEditText(entry.locality);
+        fixture->AddOm->Adresa->setText(entry.address);
+        fixture->AddOm->Sex->setCurrentIndex(entry.sex);
+        fixture->AddOm->DataN->setDate(entry.born);
+        fixture->AddOm->Decedat->setCurrentIndex(entry.deceased);
         if (entry.died.isValid())
-            AddOm->DataD->setDate(entry.died);
+            fixture->AddOm->DataD->setDate(entry.died);
         if (!entry.remarks.isEmpty())
-            AddOm->Obs->setPlainText(entry.remarks);
-        QTest::mouseClick(save ? AddOm->LbSpeedButton1 : AddOm->BitBtn1, Qt::LeftButton);
+            fixture->AddOm->Obs->setPlainText(entry.remarks);
+        QTest::mouseClick(save ? fixture->AddOm->LbSpeedButton1 : fixture->AddOm->BitBtn1,
+                          Qt::LeftButton);
     });
 }
 
@@ -74,20 +77,18 @@ QList<QMap<QString, QByteArray>> storedRows(const QString& path) {
 }
 
 QString currentId() {
-    return Evidente->Ox->text(QStringLiteral("IDOM"));
+    return fixture->Evidente->Ox->text(QStringLiteral("IDOM"));
 }
 
 void add(const Entry& entry) {
     fillForm(entry);
-    QTest::mouseClick(Evidente->BitBtn1, Qt::LeftButton);
+    QTest::mouseClick(fixture->Evidente->BitBtn1, Qt::LeftButton);
 }
 
 } // namespace
 
 class TestPersonOperations : public QObject {
     Q_OBJECT
-
-    std::unique_ptr<RegisterFixture> fixture;
 
 private slots:
     void init() { fixture = std::make_unique<RegisterFixture>(); }
@@ -98,15 +99,15 @@ private slots:
             add({QStringLiteral("POPESCU ION"), QStringLiteral("VALEA"), 0, QDate(1980, 5, 1), 0,
                  QDate(2001, 1, 1), QStringLiteral("STR. \"UNIRII\" NR. 5, BL. D'ARC"),
                  QStringLiteral("AB\nCD")});
-            QCOMPARE(Evidente->TotalPers->text(), QStringLiteral("1"));
+            QCOMPARE(fixture->Evidente->TotalPers->text(), QStringLiteral("1"));
             QCOMPARE(currentId(), QStringLiteral("0"));
             add({QStringLiteral("ANTON MARIA"), QStringLiteral("ARINI"), 1, QDate(1950, 2, 3), 1,
                  QDate(2020, 2, 2)});
-            QCOMPARE(Evidente->TotalPers->text(), QStringLiteral("2"));
+            QCOMPARE(fixture->Evidente->TotalPers->text(), QStringLiteral("2"));
             QCOMPARE(currentId(), QStringLiteral("1"));
-            QCOMPARE(Evidente->SMDBGrid3->currentIndex().row(), 0); // ANTON before POPESCU
+            QCOMPARE(fixture->Evidente->SMDBGrid3->currentIndex().row(), 0); // ANTON before POPESCU
         });
-        QCOMPARE(Form1->ReadSetting(QStringLiteral("INDEX"), QStringLiteral("IDOM")),
+        QCOMPARE(fixture->Form1->ReadSetting(QStringLiteral("INDEX"), QStringLiteral("IDOM")),
                  QStringLiteral("2"));
 
         const auto rows = storedRows(fixture->tablePath());
@@ -129,11 +130,12 @@ private slots:
     void renuntWritesNothing() {
         fixture->withRegisterOpen([] {
             fillForm({QStringLiteral("POPESCU ION"), QStringLiteral("VALEA")}, false);
-            QTest::mouseClick(Evidente->BitBtn1, Qt::LeftButton);
-            QCOMPARE(Evidente->TotalPers->text(), QStringLiteral("0"));
+            QTest::mouseClick(fixture->Evidente->BitBtn1, Qt::LeftButton);
+            QCOMPARE(fixture->Evidente->TotalPers->text(), QStringLiteral("0"));
         });
         QVERIFY(storedRows(fixture->tablePath()).isEmpty());
-        QCOMPARE(Form1->ReadSetting(QStringLiteral("INDEX"), QStringLiteral("IDOM")), QString());
+        QCOMPARE(fixture->Form1->ReadSetting(QStringLiteral("INDEX"), QStringLiteral("IDOM")),
+                 QString());
     }
 
     void modifyFillsTheFormAndStoresNullAgain() {
@@ -148,18 +150,18 @@ private slots:
             QString seenTitle;
             QDate seenDied;
             QString seenDeceased, seenRemarks;
-            RegisterFixture::whenModal(AddOm, [&] {
-                seenTitle = AddOm->Label2->text();
-                seenDied = AddOm->DataD->date();
-                seenDeceased = AddOm->Decedat->currentText();
-                seenRemarks = AddOm->Obs->toPlainText();
-                AddOm->Tata->setText(QStringLiteral("VASILE"));
-                QTest::mouseClick(AddOm->LbSpeedButton1, Qt::LeftButton);
+            RegisterFixture::whenModal(fixture->AddOm.get(), [&] {
+                seenTitle = fixture->AddOm->Label2->text();
+                seenDied = fixture->AddOm->DataD->date();
+                seenDeceased = fixture->AddOm->Decedat->currentText();
+                seenRemarks = fixture->AddOm->Obs->toPlainText();
+                fixture->AddOm->Tata->setText(QStringLiteral("VASILE"));
+                QTest::mouseClick(fixture->AddOm->LbSpeedButton1, Qt::LeftButton);
             });
-            QTest::mouseDClick(
-                Evidente->SMDBGrid3->viewport(), Qt::LeftButton, {},
-                Evidente->SMDBGrid3->visualRect(Evidente->SMDBGrid3->model()->index(0, 0))
-                    .center());
+            QTest::mouseDClick(fixture->Evidente->SMDBGrid3->viewport(), Qt::LeftButton, {},
+                               fixture->Evidente->SMDBGrid3
+                                   ->visualRect(fixture->Evidente->SMDBGrid3->model()->index(0, 0))
+                                   .center());
             QCOMPARE(seenTitle, QStringLiteral("Modificare persoana"));
             QCOMPARE(seenDied, QDate::currentDate().addDays(-1));
             QCOMPARE(seenDeceased, QStringLiteral("NU"));
@@ -189,15 +191,15 @@ private slots:
                             QDate(1981, 5, 1),
                             {}});
         fixture->withRegisterOpen([] {
-            Evidente->Nume->setText(QStringLiteral("POP"));
-            QVERIFY(Evidente->Ox->locate(QStringLiteral("IDOM"), QStringLiteral("1")));
-            RegisterFixture::whenModal(AddOm, [] {
-                AddOm->Nume->setText(QStringLiteral("ZAHARIA ION"));
-                QTest::mouseClick(AddOm->LbSpeedButton1, Qt::LeftButton);
+            fixture->Evidente->Nume->setText(QStringLiteral("POP"));
+            QVERIFY(fixture->Evidente->Ox->locate(QStringLiteral("IDOM"), QStringLiteral("1")));
+            RegisterFixture::whenModal(fixture->AddOm.get(), [] {
+                fixture->AddOm->Nume->setText(QStringLiteral("ZAHARIA ION"));
+                QTest::mouseClick(fixture->AddOm->LbSpeedButton1, Qt::LeftButton);
             });
-            Evidente->SMDBGrid3->setFocus();
-            QTest::keyClick(Evidente->SMDBGrid3, Qt::Key_Return);
-            QCOMPARE(Evidente->TotalPers->text(), QStringLiteral("1"));
+            fixture->Evidente->SMDBGrid3->setFocus();
+            QTest::keyClick(fixture->Evidente->SMDBGrid3, Qt::Key_Return);
+            QCOMPARE(fixture->Evidente->TotalPers->text(), QStringLiteral("1"));
             QCOMPARE(currentId(), QStringLiteral("0"));
         });
     }
@@ -205,10 +207,10 @@ private slots:
     void addKeepsTheSort() {
         fixture->withRegisterOpen([] {
             add({QStringLiteral("ZAHARIA ION"), QStringLiteral("VALEA"), 0, QDate(1950, 1, 1)});
-            Evidente->SMDBGrid3TitleClick(7); // Data nasterii
+            fixture->Evidente->SMDBGrid3TitleClick(7); // Data nasterii
             add({QStringLiteral("ANTON ION"), QStringLiteral("VALEA"), 0, QDate(1990, 1, 1)});
-            QCOMPARE(Evidente->Ox->lines().value(2), QStringLiteral("ORDER BY DATAN"));
-            QCOMPARE(Evidente->SMDBGrid3->model()->index(0, 0).data().toString(),
+            QCOMPARE(fixture->Evidente->Ox->lines().value(2), QStringLiteral("ORDER BY DATAN"));
+            QCOMPARE(fixture->Evidente->SMDBGrid3->model()->index(0, 0).data().toString(),
                      QStringLiteral("ZAHARIA ION"));
             QCOMPARE(currentId(), QStringLiteral("1"));
         });
@@ -223,26 +225,26 @@ private slots:
                                 QDate(1980, 1, 1 + id),
                                 {}});
         fixture->withRegisterOpen([] {
-            QVERIFY(Evidente->Ox->locate(QStringLiteral("IDOM"), QStringLiteral("1")));
-            RegisterFixture::answerMessage(QStringLiteral("NU"));
-            QTest::mouseClick(Evidente->LbSpeedButton2, Qt::LeftButton);
-            QCOMPARE(Evidente->TotalPers->text(), QStringLiteral("3"));
+            QVERIFY(fixture->Evidente->Ox->locate(QStringLiteral("IDOM"), QStringLiteral("1")));
+            fixture->answerMessage(QStringLiteral("NU"));
+            QTest::mouseClick(fixture->Evidente->LbSpeedButton2, Qt::LeftButton);
+            QCOMPARE(fixture->Evidente->TotalPers->text(), QStringLiteral("3"));
             QCOMPARE(currentId(), QStringLiteral("1"));
 
-            RegisterFixture::answerMessage(QStringLiteral("DA"));
-            QTest::mouseClick(Evidente->LbSpeedButton2, Qt::LeftButton);
-            QCOMPARE(Evidente->TotalPers->text(), QStringLiteral("2"));
+            fixture->answerMessage(QStringLiteral("DA"));
+            QTest::mouseClick(fixture->Evidente->LbSpeedButton2, Qt::LeftButton);
+            QCOMPARE(fixture->Evidente->TotalPers->text(), QStringLiteral("2"));
             QCOMPARE(currentId(), QStringLiteral("0")); // the one before
 
-            Evidente->Ox->first();
-            RegisterFixture::answerMessage(QStringLiteral("DA"));
-            QTest::mouseClick(Evidente->LbSpeedButton2, Qt::LeftButton);
+            fixture->Evidente->Ox->first();
+            fixture->answerMessage(QStringLiteral("DA"));
+            QTest::mouseClick(fixture->Evidente->LbSpeedButton2, Qt::LeftButton);
             QCOMPARE(currentId(), QStringLiteral("2")); // the new first
 
-            RegisterFixture::answerMessage(QStringLiteral("DA"));
-            QTest::mouseClick(Evidente->LbSpeedButton2, Qt::LeftButton);
-            QCOMPARE(Evidente->TotalPers->text(), QStringLiteral("0"));
-            QVERIFY(Evidente->Ox->isEmpty());
+            fixture->answerMessage(QStringLiteral("DA"));
+            QTest::mouseClick(fixture->Evidente->LbSpeedButton2, Qt::LeftButton);
+            QCOMPARE(fixture->Evidente->TotalPers->text(), QStringLiteral("0"));
+            QVERIFY(fixture->Evidente->Ox->isEmpty());
         });
         QVERIFY(storedRows(fixture->tablePath()).isEmpty());
     }
@@ -257,21 +259,22 @@ private slots:
         fixture->withRegisterOpen([] {
             QString caption, heading, text;
             QStringList buttons;
-            RegisterFixture::whenModal(Erori, [&] {
-                caption = Erori->windowTitle();
-                heading = Erori->Label1->text();
-                text = Erori->Label2->text();
-                for (QAbstractButton* button : {Erori->BE1, Erori->BE2, Erori->BE3, Erori->BE4})
+            RegisterFixture::whenModal(fixture->Erori.get(), [&] {
+                caption = fixture->Erori->windowTitle();
+                heading = fixture->Erori->Label1->text();
+                text = fixture->Erori->Label2->text();
+                for (QAbstractButton* button : {fixture->Erori->BE1, fixture->Erori->BE2,
+                                                fixture->Erori->BE3, fixture->Erori->BE4})
                     if (button->isVisible())
                         buttons << button->text();
-                QTest::mouseClick(Erori->BE2, Qt::LeftButton);
+                QTest::mouseClick(fixture->Erori->BE2, Qt::LeftButton);
             });
-            QTest::mouseClick(Evidente->LbSpeedButton2, Qt::LeftButton);
+            QTest::mouseClick(fixture->Evidente->LbSpeedButton2, Qt::LeftButton);
             QCOMPARE(caption, QStringLiteral("Confirmare"));
             QCOMPARE(heading, QStringLiteral("Sterge persoana"));
             QCOMPARE(text, QStringLiteral("Doriti sa stergem pe POPESCU ION?"));
             QCOMPARE(buttons, (QStringList{"DA", "NU"}));
-            QCOMPARE(Evidente->TotalPers->text(), QStringLiteral("1"));
+            QCOMPARE(fixture->Evidente->TotalPers->text(), QStringLiteral("1"));
         });
     }
 
@@ -280,10 +283,10 @@ private slots:
         fixture = std::make_unique<RegisterFixture>(QStringLiteral("Date \"vechi\"/Data"));
         fixture->withRegisterOpen([] {
             add({QStringLiteral("POPESCU ION"), QStringLiteral("VALEA")});
-            QCOMPARE(Evidente->TotalPers->text(), QStringLiteral("1"));
-            RegisterFixture::answerMessage(QStringLiteral("DA"));
-            QTest::mouseClick(Evidente->LbSpeedButton2, Qt::LeftButton);
-            QCOMPARE(Evidente->TotalPers->text(), QStringLiteral("0"));
+            QCOMPARE(fixture->Evidente->TotalPers->text(), QStringLiteral("1"));
+            fixture->answerMessage(QStringLiteral("DA"));
+            QTest::mouseClick(fixture->Evidente->LbSpeedButton2, Qt::LeftButton);
+            QCOMPARE(fixture->Evidente->TotalPers->text(), QStringLiteral("0"));
         });
         QVERIFY(storedRows(fixture->tablePath()).isEmpty());
     }
@@ -305,24 +308,25 @@ private slots:
         const auto before = storedRows(fixture->tablePath());
 
         fixture->withRegisterOpen([] {
-            Evidente->Ox->first();
-            QCOMPARE(Evidente->Ox->text(QStringLiteral("NUMEP")), QStringLiteral("ANTON ANA"));
+            fixture->Evidente->Ox->first();
+            QCOMPARE(fixture->Evidente->Ox->text(QStringLiteral("NUMEP")),
+                     QStringLiteral("ANTON ANA"));
             // Should the form come up after all, it is saved, and the check below tells.
-            QTimer::singleShot(0, AddOm, [] {
-                if (AddOm->isVisible())
-                    QTest::mouseClick(AddOm->LbSpeedButton1, Qt::LeftButton);
+            QTimer::singleShot(0, fixture->AddOm.get(), [] {
+                if (fixture->AddOm->isVisible())
+                    QTest::mouseClick(fixture->AddOm->LbSpeedButton1, Qt::LeftButton);
             });
-            QTest::mouseClick(Evidente->LbSpeedButton1, Qt::LeftButton);
-            QCOMPARE(Form1->Hint1->text(),
+            QTest::mouseClick(fixture->Evidente->LbSpeedButton1, Qt::LeftButton);
+            QCOMPARE(fixture->Form1->Hint1->text(),
                      QStringLiteral(
                          "Persoana nu are un identificator (IDOM) si nu poate fi modificata!"));
-            QTest::mouseClick(Evidente->LbSpeedButton2, Qt::LeftButton);
+            QTest::mouseClick(fixture->Evidente->LbSpeedButton2, Qt::LeftButton);
             QCOMPARE(
-                Form1->Hint1->text(),
+                fixture->Form1->Hint1->text(),
                 QStringLiteral("Persoana nu are un identificator (IDOM) si nu poate fi stearsa!"));
-            QVERIFY(!AddOm->isVisible());
-            QVERIFY(!Erori->isVisible());
-            QCOMPARE(Evidente->TotalPers->text(), QStringLiteral("2"));
+            QVERIFY(!fixture->AddOm->isVisible());
+            QVERIFY(!fixture->Erori->isVisible());
+            QCOMPARE(fixture->Evidente->TotalPers->text(), QStringLiteral("2"));
         });
         QCOMPARE(storedRows(fixture->tablePath()), before);
     }
@@ -336,23 +340,23 @@ private slots:
                             QDate(1980, 1, 1),
                             {}});
         const auto typeLocality = [](const QString& keys, bool pickFirst) {
-            RegisterFixture::whenModal(AddOm, [keys, pickFirst] {
-                AddOm->Nume->setText(QStringLiteral("POPA ION"));
-                AddOm->Localit->setFocus();
-                AddOm->Localit->lineEdit()->selectAll();
-                QWindow* window = AddOm->windowHandle();
+            RegisterFixture::whenModal(fixture->AddOm.get(), [keys, pickFirst] {
+                fixture->AddOm->Nume->setText(QStringLiteral("POPA ION"));
+                fixture->AddOm->Localit->setFocus();
+                fixture->AddOm->Localit->lineEdit()->selectAll();
+                QWindow* window = fixture->AddOm->windowHandle();
                 for (QChar key : keys)
                     QTest::keyClick(window, Qt::Key(key.unicode()));
                 if (pickFirst)
                     QTest::keyClick(window, Qt::Key_Down);
                 // Enter closes the list, if it is open, and moves on.
-                for (int i = 0; i < 2 && AddOm->Localit->hasFocus(); ++i)
+                for (int i = 0; i < 2 && fixture->AddOm->Localit->hasFocus(); ++i)
                     QTest::keyClick(window, Qt::Key_Return);
-                QVERIFY(!AddOm->Localit->hasFocus());
-                QTest::mouseClick(AddOm->LbSpeedButton1, Qt::LeftButton);
+                QVERIFY(!fixture->AddOm->Localit->hasFocus());
+                QTest::mouseClick(fixture->AddOm->LbSpeedButton1, Qt::LeftButton);
             });
-            QTest::mouseClick(Evidente->BitBtn1, Qt::LeftButton);
-            return Evidente->Ox->text(QStringLiteral("LOCALIT"));
+            QTest::mouseClick(fixture->Evidente->BitBtn1, Qt::LeftButton);
+            return fixture->Evidente->Ox->text(QStringLiteral("LOCALIT"));
         };
         fixture->withRegisterOpen([&] {
             QCOMPARE(typeLocality(QStringLiteral("VALE"), false), QStringLiteral("VALE"));
@@ -371,11 +375,12 @@ private slots:
         unborn.execute();
         fixture->withRegisterOpen([] {
             bool shownEmpty = false;
-            RegisterFixture::whenModal(AddOm, [&] {
-                shownEmpty = !AddOm->DataN->hasDate() && AddOm->DataN->text().trimmed().isEmpty();
-                QTest::mouseClick(AddOm->LbSpeedButton1, Qt::LeftButton);
+            RegisterFixture::whenModal(fixture->AddOm.get(), [&] {
+                shownEmpty = !fixture->AddOm->DataN->hasDate() &&
+                             fixture->AddOm->DataN->text().trimmed().isEmpty();
+                QTest::mouseClick(fixture->AddOm->LbSpeedButton1, Qt::LeftButton);
             });
-            QTest::mouseClick(Evidente->LbSpeedButton1, Qt::LeftButton);
+            QTest::mouseClick(fixture->Evidente->LbSpeedButton1, Qt::LeftButton);
             QVERIFY(shownEmpty);
         });
         const auto rows = storedRows(fixture->tablePath());
@@ -414,23 +419,24 @@ private slots:
             result = edit->date();
         };
         if (picker == QLatin1String("form")) {
-            AddOm->show();
-            QVERIFY(QTest::qWaitForWindowExposed(AddOm));
-            typeIn(AddOm->DataN);
-            AddOm->hide();
+            fixture->AddOm->show();
+            QVERIFY(QTest::qWaitForWindowExposed(fixture->AddOm.get()));
+            typeIn(fixture->AddOm->DataN);
+            fixture->AddOm->hide();
         } else {
-            fixture->withRegisterOpen([&] { typeIn(Evidente->DataN0); });
+            fixture->withRegisterOpen([&] { typeIn(fixture->Evidente->DataN0); });
         }
         QCOMPARE(result, taken);
     }
 
     void anEmptyListRefusesModifyAndDelete() {
         fixture->withRegisterOpen([] {
-            QTest::mouseClick(Evidente->LbSpeedButton1, Qt::LeftButton);
-            QCOMPARE(Form1->Hint1->text(), QStringLiteral("ALegeti mai inati o persoana!"));
-            QTest::mouseClick(Evidente->LbSpeedButton2, Qt::LeftButton);
-            QCOMPARE(Form1->Hint1->text(), QStringLiteral("Nu aveti ce sterge!"));
-            QVERIFY(!AddOm->isVisible());
+            QTest::mouseClick(fixture->Evidente->LbSpeedButton1, Qt::LeftButton);
+            QCOMPARE(fixture->Form1->Hint1->text(),
+                     QStringLiteral("ALegeti mai inati o persoana!"));
+            QTest::mouseClick(fixture->Evidente->LbSpeedButton2, Qt::LeftButton);
+            QCOMPARE(fixture->Form1->Hint1->text(), QStringLiteral("Nu aveti ce sterge!"));
+            QVERIFY(!fixture->AddOm->isVisible());
         });
     }
 };

@@ -1,7 +1,6 @@
 #include "RegisterFixture.h"
 
 #include "app/Unit1.h"
-#include "app/Windows.h"
 #include "platform/widgets/DataGrid.h"
 #include "platform/widgets/FlatSpeedButton.h"
 #include "register/EvidenteU.h"
@@ -21,6 +20,9 @@
 
 namespace {
 
+// The program folder and the windows of the running test.
+std::unique_ptr<RegisterFixture> fixture;
+
 QStringList comboItems(const QComboBox* box) {
     QStringList items;
     for (int i = 0; i < box->count(); ++i)
@@ -31,14 +33,14 @@ QStringList comboItems(const QComboBox* box) {
 // The names the grid shows, top to bottom.
 QStringList shownNames() {
     QStringList names;
-    const QAbstractItemModel* model = Evidente->SMDBGrid3->model();
+    const QAbstractItemModel* model = fixture->Evidente->SMDBGrid3->model();
     for (int row = 0; row < model->rowCount(); ++row)
         names << model->index(row, 0).data().toString();
     return names;
 }
 
 QString currentId() {
-    return Evidente->Ox->text(QStringLiteral("IDOM"));
+    return fixture->Evidente->Ox->text(QStringLiteral("IDOM"));
 }
 
 } // namespace
@@ -46,7 +48,6 @@ QString currentId() {
 class TestRegister : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<RegisterFixture> fixture;
     const QDate today = QDate::currentDate();
 
 private slots:
@@ -96,23 +97,23 @@ private slots:
 
     void opensWithEveryoneByName() {
         fixture->withRegisterOpen([] {
-            QCOMPARE(Evidente->TotalPers->text(), QStringLiteral("7"));
-            QVERIFY(!Evidente->Ox->isFiltered());
+            QCOMPARE(fixture->Evidente->TotalPers->text(), QStringLiteral("7"));
+            QVERIFY(!fixture->Evidente->Ox->isFiltered());
             QCOMPARE(shownNames(),
                      QStringList({"ANTON ELENA", "IONESCU DAN", "O'NEILL ANA", "POPA MARIA",
                                   "POPESCU ION", "POPOVICI RADU", "ŞTEFAN ŞERBAN"}));
-            QCOMPARE(Evidente->Ox->lines().value(2), QStringLiteral("ORDER BY NUMEP"));
+            QCOMPARE(fixture->Evidente->Ox->lines().value(2), QStringLiteral("ORDER BY NUMEP"));
             // A blank locality is not offered.
-            QCOMPARE(comboItems(Evidente->Localit),
+            QCOMPARE(comboItems(fixture->Evidente->Localit),
                      QStringList({"* indiferent *", "ARINI", "BRAŞOV", "VALEA"}));
-            QCOMPARE(Evidente->Localit->currentIndex(), 0);
+            QCOMPARE(fixture->Evidente->Localit->currentIndex(), 0);
         });
     }
 
     // A code or a date that the grid elides cannot be read; the other widths stay as drawn.
     void codesAndDatesAreShownWhole() {
         fixture->withRegisterOpen([] {
-            const DataGrid* grid = Evidente->SMDBGrid3;
+            const DataGrid* grid = fixture->Evidente->SMDBGrid3;
             const QAbstractItemModel* model = grid->model();
             const auto column = [model](const QString& title) {
                 for (int i = 0; i < model->columnCount(); ++i)
@@ -120,7 +121,7 @@ private slots:
                         return i;
                 return -1;
             };
-            Evidente->Nume->setText(QStringLiteral("IONESCU"));
+            fixture->Evidente->Nume->setText(QStringLiteral("IONESCU"));
             const QString died =
                 model->index(0, column(QStringLiteral("Data decesului"))).data().toString();
             QVERIFY(!died.isEmpty());
@@ -185,114 +186,118 @@ private slots:
         QFETCH(int, count);
 
         fixture->withRegisterOpen([&] {
-            Evidente->Nume->setText(name);
-            Evidente->Localit->setCurrentIndex(locality);
-            Evidente->Sex->setCurrentIndex(sex);
+            fixture->Evidente->Nume->setText(name);
+            fixture->Evidente->Localit->setCurrentIndex(locality);
+            fixture->Evidente->Sex->setCurrentIndex(sex);
             if (!anyBirthDate)
-                QTest::mouseClick(Evidente->DataNCombo, Qt::LeftButton);
-            Evidente->DecedatC->setCurrentIndex(deceased);
-            QCOMPARE(Evidente->Ox->isFiltered(), !filter.isEmpty());
-            QCOMPARE(Evidente->Ox->filterText(), filter);
-            QCOMPARE(Evidente->TotalPers->text(), QString::number(count));
-            QCOMPARE(Evidente->SMDBGrid3->model()->rowCount(), count);
+                QTest::mouseClick(fixture->Evidente->DataNCombo, Qt::LeftButton);
+            fixture->Evidente->DecedatC->setCurrentIndex(deceased);
+            QCOMPARE(fixture->Evidente->Ox->isFiltered(), !filter.isEmpty());
+            QCOMPARE(fixture->Evidente->Ox->filterText(), filter);
+            QCOMPARE(fixture->Evidente->TotalPers->text(), QString::number(count));
+            QCOMPARE(fixture->Evidente->SMDBGrid3->model()->rowCount(), count);
         });
     }
 
     void namesAreTypedInCapitals() {
         fixture->withRegisterOpen([] {
-            QTest::keyClicks(Evidente->Nume, QStringLiteral("pop"));
-            QCOMPARE(Evidente->Nume->text(), QStringLiteral("POP"));
-            QCOMPARE(Evidente->TotalPers->text(), QStringLiteral("3"));
+            QTest::keyClicks(fixture->Evidente->Nume, QStringLiteral("pop"));
+            QCOMPARE(fixture->Evidente->Nume->text(), QStringLiteral("POP"));
+            QCOMPARE(fixture->Evidente->TotalPers->text(), QStringLiteral("3"));
         });
     }
 
     void resetKeepsTheCurrentPerson() {
         fixture->withRegisterOpen([this] {
-            Evidente->Nume->setText(QStringLiteral("POP"));
-            Evidente->Sex->setCurrentIndex(1);
-            QVERIFY(Evidente->Ox->locate(QStringLiteral("IDOM"), QStringLiteral("6")));
-            const QDate born0 = Evidente->DataN0->date();
-            QTest::mouseClick(Evidente->LbSpeedButton5, Qt::LeftButton);
-            QCOMPARE(Evidente->Nume->text(), QString());
-            QCOMPARE(Evidente->Sex->currentIndex(), 0);
-            QVERIFY(Evidente->DataNCombo->isChecked());
-            QVERIFY(!Evidente->Ox->isFiltered());
-            QCOMPARE(Evidente->TotalPers->text(), QStringLiteral("7"));
+            fixture->Evidente->Nume->setText(QStringLiteral("POP"));
+            fixture->Evidente->Sex->setCurrentIndex(1);
+            QVERIFY(fixture->Evidente->Ox->locate(QStringLiteral("IDOM"), QStringLiteral("6")));
+            const QDate born0 = fixture->Evidente->DataN0->date();
+            QTest::mouseClick(fixture->Evidente->LbSpeedButton5, Qt::LeftButton);
+            QCOMPARE(fixture->Evidente->Nume->text(), QString());
+            QCOMPARE(fixture->Evidente->Sex->currentIndex(), 0);
+            QVERIFY(fixture->Evidente->DataNCombo->isChecked());
+            QVERIFY(!fixture->Evidente->Ox->isFiltered());
+            QCOMPARE(fixture->Evidente->TotalPers->text(), QStringLiteral("7"));
             QCOMPARE(currentId(), QStringLiteral("6"));
-            QCOMPARE(Evidente->SMDBGrid3->currentIndex().row(), Evidente->Ox->position());
-            QCOMPARE(Evidente->DataN0->date(), born0);
-            QCOMPARE(Evidente->FilterBusy, 0);
+            QCOMPARE(fixture->Evidente->SMDBGrid3->currentIndex().row(),
+                     fixture->Evidente->Ox->position());
+            QCOMPARE(fixture->Evidente->DataN0->date(), born0);
+            QCOMPARE(fixture->Evidente->FilterBusy, 0);
         });
     }
 
     void sortKeepsFilterAndSelectionKeepsSort() {
         fixture->withRegisterOpen([] {
-            Evidente->DecedatC->setCurrentIndex(1); // alive
-            QVERIFY(Evidente->Ox->locate(QStringLiteral("IDOM"), QStringLiteral("1")));
+            fixture->Evidente->DecedatC->setCurrentIndex(1); // alive
+            QVERIFY(fixture->Evidente->Ox->locate(QStringLiteral("IDOM"), QStringLiteral("1")));
             QTest::mouseClick(
-                Evidente->SMDBGrid3->horizontalHeader()->viewport(), Qt::LeftButton, {},
-                QPoint(Evidente->SMDBGrid3->horizontalHeader()->sectionViewportPosition(7) + 5, 5));
-            QCOMPARE(Evidente->Ox->lines().value(2), QStringLiteral("ORDER BY DATAN"));
+                fixture->Evidente->SMDBGrid3->horizontalHeader()->viewport(), Qt::LeftButton, {},
+                QPoint(
+                    fixture->Evidente->SMDBGrid3->horizontalHeader()->sectionViewportPosition(7) +
+                        5,
+                    5));
+            QCOMPARE(fixture->Evidente->Ox->lines().value(2), QStringLiteral("ORDER BY DATAN"));
             QCOMPARE(shownNames(), QStringList({"ŞTEFAN ŞERBAN", "POPESCU ION", "POPA MARIA",
                                                 "O'NEILL ANA", "POPOVICI RADU"}));
             QCOMPARE(currentId(), QStringLiteral("1"));
-            Evidente->Nume->setText(QStringLiteral("POP"));
+            fixture->Evidente->Nume->setText(QStringLiteral("POP"));
             QCOMPARE(shownNames(), QStringList({"POPESCU ION", "POPA MARIA", "POPOVICI RADU"}));
         });
     }
 
     void titleClickOnAnEmptyListChangesNothing() {
         fixture->withRegisterOpen([] {
-            Evidente->Nume->setText(QStringLiteral("ZZ"));
-            Evidente->SMDBGrid3TitleClick(7);
-            QCOMPARE(Evidente->Ox->lines().value(2), QStringLiteral("ORDER BY NUMEP"));
+            fixture->Evidente->Nume->setText(QStringLiteral("ZZ"));
+            fixture->Evidente->SMDBGrid3TitleClick(7);
+            QCOMPARE(fixture->Evidente->Ox->lines().value(2), QStringLiteral("ORDER BY NUMEP"));
         });
     }
 
     void reopeningKeepsTheSelectionButNotLocalityAndOrder() {
         fixture->withRegisterOpen([] {
-            Evidente->Nume->setText(QStringLiteral("POP"));
-            Evidente->Localit->setCurrentIndex(3);
-            Evidente->SMDBGrid3TitleClick(7);
-            QCOMPARE(Evidente->TotalPers->text(), QStringLiteral("2"));
+            fixture->Evidente->Nume->setText(QStringLiteral("POP"));
+            fixture->Evidente->Localit->setCurrentIndex(3);
+            fixture->Evidente->SMDBGrid3TitleClick(7);
+            QCOMPARE(fixture->Evidente->TotalPers->text(), QStringLiteral("2"));
         });
-        QVERIFY(!Evidente->Ox->isOpen());
+        QVERIFY(!fixture->Evidente->Ox->isOpen());
         fixture->withRegisterOpen([] {
-            QCOMPARE(Evidente->Nume->text(), QStringLiteral("POP"));
-            QCOMPARE(Evidente->Localit->currentIndex(), 0);
-            QCOMPARE(Evidente->Ox->lines().value(2), QStringLiteral("ORDER BY NUMEP"));
-            QCOMPARE(Evidente->TotalPers->text(), QStringLiteral("3"));
+            QCOMPARE(fixture->Evidente->Nume->text(), QStringLiteral("POP"));
+            QCOMPARE(fixture->Evidente->Localit->currentIndex(), 0);
+            QCOMPARE(fixture->Evidente->Ox->lines().value(2), QStringLiteral("ORDER BY NUMEP"));
+            QCOMPARE(fixture->Evidente->TotalPers->text(), QStringLiteral("3"));
         });
     }
 
     void changesDuringAPassFoldIntoOneMore() {
         fixture->withRegisterOpen([] {
-            QSignalSpy passes(Evidente, &TEvidente::filterApplied);
+            QSignalSpy passes(fixture->Evidente.get(), &TEvidente::filterApplied);
             // Two more changes arrive while the first pass lets messages run.
-            QTimer::singleShot(0, Evidente, [] {
-                Evidente->Nume->setText(QStringLiteral("PO"));
-                Evidente->Nume->setText(QStringLiteral("POP"));
-                QCOMPARE(Evidente->FilterBusy, 3);
+            QTimer::singleShot(0, fixture->Evidente.get(), [] {
+                fixture->Evidente->Nume->setText(QStringLiteral("PO"));
+                fixture->Evidente->Nume->setText(QStringLiteral("POP"));
+                QCOMPARE(fixture->Evidente->FilterBusy, 3);
             });
-            Evidente->Nume->setText(QStringLiteral("P"));
+            fixture->Evidente->Nume->setText(QStringLiteral("P"));
             QCOMPARE(passes.count(), 2);
-            QCOMPARE(Evidente->Ox->filterText(), QStringLiteral("(NUMEP='POP*')"));
-            QCOMPARE(Evidente->TotalPers->text(), QStringLiteral("3"));
-            QCOMPARE(Evidente->FilterBusy, 0);
+            QCOMPARE(fixture->Evidente->Ox->filterText(), QStringLiteral("(NUMEP='POP*')"));
+            QCOMPARE(fixture->Evidente->TotalPers->text(), QStringLiteral("3"));
+            QCOMPARE(fixture->Evidente->FilterBusy, 0);
         });
     }
 
     void keys() {
         fixture->withRegisterOpen([] {
-            Evidente->activateWindow();
-            QVERIFY(QTest::qWaitForWindowActive(Evidente));
-            Evidente->Nume->setFocus();
-            QTest::keyClick(Evidente->Nume, Qt::Key_Return);
-            QCOMPARE(QApplication::focusWidget(), Evidente->Localit);
-            QTest::keyClick(Evidente->Localit, Qt::Key_Return);
-            QCOMPARE(QApplication::focusWidget(), Evidente->Sex);
-            QTest::keyClick(Evidente->Sex, Qt::Key_Escape);
-            QVERIFY(!Evidente->isVisible());
+            fixture->Evidente->activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(fixture->Evidente.get()));
+            fixture->Evidente->Nume->setFocus();
+            QTest::keyClick(fixture->Evidente->Nume, Qt::Key_Return);
+            QCOMPARE(QApplication::focusWidget(), fixture->Evidente->Localit);
+            QTest::keyClick(fixture->Evidente->Localit, Qt::Key_Return);
+            QCOMPARE(QApplication::focusWidget(), fixture->Evidente->Sex);
+            QTest::keyClick(fixture->Evidente->Sex, Qt::Key_Escape);
+            QVERIFY(!fixture->Evidente->isVisible());
         });
     }
 };

@@ -1,6 +1,5 @@
 #include "RegisterFixture.h"
 
-#include "app/Windows.h"
 #include "export/mxDBGridExport.h"
 #include "export/mxExportProgress.h"
 #include "export/mxExportSelect.h"
@@ -34,8 +33,11 @@ namespace shell = norvix::shell;
 
 namespace {
 
+// The program folder and the windows of the running test.
+std::unique_ptr<RegisterFixture> fixture;
+
 Tfrm_Selection& formatDialog() {
-    return *Evidente->Exp1->selectionDialog();
+    return *fixture->Evidente->Exp1->selectionDialog();
 }
 
 QStringList comboItems(const QComboBox* box) {
@@ -69,7 +71,7 @@ void exportThroughButton(const std::function<void(Tfrm_Selection&)>& choose, boo
         choose(dialog);
         QTest::mouseClick(confirm ? dialog.btn_Selection : dialog.btn_Cancel, Qt::LeftButton);
     });
-    QTest::mouseClick(Evidente->LbSpeedButton3, Qt::LeftButton);
+    QTest::mouseClick(fixture->Evidente->LbSpeedButton3, Qt::LeftButton);
 }
 
 void chooseFormat(Tfrm_Selection& dialog, const QString& label) {
@@ -100,7 +102,7 @@ void answerMessageBox(QStringList& seen, const std::function<QString()>& alsoNot
 }
 
 QString currentId() {
-    return Evidente->Ox->text(QStringLiteral("IDOM"));
+    return fixture->Evidente->Ox->text(QStringLiteral("IDOM"));
 }
 
 QStringList filesIn(const QString& folder) {
@@ -117,7 +119,6 @@ QByteArray contentOf(const QString& path) {
 class TestRegisterExport : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<RegisterFixture> fixture;
     std::unique_ptr<QTemporaryDir> viewFolder;
 
 private slots:
@@ -134,7 +135,7 @@ private slots:
         for (const RegisterFixture::Person& person : persons)
             fixture->addPerson(person);
         viewFolder = std::make_unique<QTemporaryDir>();
-        Evidente->Exp1->SetTempDir(viewFolder->path());
+        fixture->Evidente->Exp1->SetTempDir(viewFolder->path());
         shell::recordOpenings(true);
         shell::takeOpened();
         dialogs::takeAsked();
@@ -223,12 +224,13 @@ private slots:
         int progressMaximum = -1;
         bool progressShown = true;
         fixture->withRegisterOpen([&] {
-            Evidente->SMDBGrid3->setCurrentIndex(Evidente->SMDBGrid3->model()->index(1, 0));
+            fixture->Evidente->SMDBGrid3->setCurrentIndex(
+                fixture->Evidente->SMDBGrid3->model()->index(1, 0));
             standingOn = currentId();
             exportThroughButton([](Tfrm_Selection&) {});
             afterwards = currentId();
-            progressMaximum = Evidente->Exp1->progressWindow()->ProgressBar->maximum();
-            progressShown = Evidente->Exp1->progressWindow()->isVisible();
+            progressMaximum = fixture->Evidente->Exp1->progressWindow()->ProgressBar->maximum();
+            progressShown = fixture->Evidente->Exp1->progressWindow()->isVisible();
         });
 
         const QString written = viewFolder->path() + "/ZEP2.XLS";
@@ -266,15 +268,15 @@ private slots:
                 formats << formatDialog().SelectionCombo->currentText();
                 QTest::keyClick(focus, Qt::Key_Escape);
             });
-            Evidente->activateWindow();
-            QVERIFY(QTest::qWaitForWindowActive(Evidente));
+            fixture->Evidente->activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(fixture->Evidente.get()));
             // A mnemonic presses its button a moment later, as a click that shows.
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_E, Qt::AltModifier);
             QTRY_VERIFY(opened);
         });
         QCOMPARE(focused, QList<QWidget*>{formatDialog().SelectionCombo});
         QCOMPARE(formats, QStringList{"Text"});
-        QCOMPARE(Evidente->Exp1->ExportStyle, xsFile);
+        QCOMPARE(fixture->Evidente->Exp1->ExportStyle, xsFile);
         QCOMPARE(filesIn(viewFolder->path()), QStringList());
         QVERIFY(dialogs::takeAsked().isEmpty());
     }
@@ -303,10 +305,10 @@ private slots:
                 exportThroughButton([](Tfrm_Selection& dialog) { chooseFormat(dialog, "Text"); });
             QVERIFY(dialogs::takeAsked().isEmpty());
 
-            RegisterFixture::answerMessage(QStringLiteral("NU"), &question);
+            fixture->answerMessage(QStringLiteral("NU"), &question);
             exportThroughButton([](Tfrm_Selection& dialog) { chooseFormat(dialog, "HTML"); });
             keptHtml = contentOf(html);
-            RegisterFixture::answerMessage(QStringLiteral("DA"));
+            fixture->answerMessage(QStringLiteral("DA"));
             exportThroughButton([](Tfrm_Selection& dialog) { chooseFormat(dialog, "HTML"); });
         });
 
@@ -332,7 +334,7 @@ private slots:
             dialogs::queueAnswer(QString());
             exportThroughButton(
                 [](Tfrm_Selection& dialog) { QTest::mouseClick(dialog.rdo_File, Qt::LeftButton); });
-            fileName = Evidente->Exp1->FileName;
+            fileName = fixture->Evidente->Exp1->FileName;
         });
         QCOMPARE(dialogs::takeAsked().size(), 1);
         QCOMPARE(fileName, QString());
@@ -345,8 +347,8 @@ private slots:
         QStringList messages;
         fixture->withRegisterOpen([&] {
             answerMessageBox(messages, [] {
-                return Evidente->Exp1->progressWindow()->isVisible() ? "progress shown"
-                                                                     : "progress closed";
+                return fixture->Evidente->Exp1->progressWindow()->isVisible() ? "progress shown"
+                                                                              : "progress closed";
             });
             exportThroughButton([](Tfrm_Selection& dialog) {
                 chooseFormat(dialog, "Clipboard");
@@ -358,7 +360,7 @@ private slots:
         const QString text = QGuiApplication::clipboard()->text();
         QVERIFY(text.contains(QStringLiteral("ŞTEFĂNESCU ŢUŢU")));
         QVERIFY(text.contains(QStringLiteral("POPESCU ANA")));
-        QCOMPARE(Evidente->Exp1->ExportStyle, xsView);
+        QCOMPARE(fixture->Evidente->Exp1->ExportStyle, xsView);
         QCOMPARE(filesIn(viewFolder->path()), QStringList());
         QVERIFY(dialogs::takeAsked().isEmpty());
         QCOMPARE(shell::takeOpened(), QStringList());
@@ -370,7 +372,7 @@ private slots:
         const QString folder = norvix::folders::programFolder() + "/lipsa";
         QStringList messages;
         fixture->withRegisterOpen([&] {
-            Evidente->Exp1->FileName = folder + "/lista";
+            fixture->Evidente->Exp1->FileName = folder + "/lista";
             answerMessageBox(messages);
             exportThroughButton([](Tfrm_Selection& dialog) {
                 chooseFormat(dialog, "Text");
