@@ -13,6 +13,7 @@
 #include "register/CNPEdit.h"
 #include "register/ModelAddAnaU.h"
 #include "register/core/PersonId.h"
+#include "register/core/PersonRecord.h"
 #include "register/core/RegisterColumns.h"
 #include "store/PersonTable.h"
 #include "store/Query.h"
@@ -36,10 +37,12 @@
 #include <QStyle>
 #include <QVBoxLayout>
 
+using norvix::population::Deceased;
+using norvix::population::PersonRecord;
+namespace population = norvix::population;
 using norvix::population::RegisterColumn;
 using norvix::population::registerColumns;
 using norvix::population::Selection;
-using norvix::store::ParameterValue;
 using norvix::store::Query;
 using norvix::store::QueryModel;
 
@@ -387,15 +390,13 @@ Selection TEvidente::currentSelection() const {
     selection.name = Nume->text();
     if (Localit->currentIndex() > 0)
         selection.locality = Localit->currentText();
-    selection.sex = Sex->currentIndex() == 1   ? Selection::Sex::Male
-                    : Sex->currentIndex() == 2 ? Selection::Sex::Female
-                                               : Selection::Sex::Any;
+    if (Sex->currentIndex() > 0)
+        selection.sex = Sex->currentIndex() == 1 ? population::Sex::Male : population::Sex::Female;
     selection.anyBirthDate = DataNCombo->isChecked();
     selection.bornFrom = DataN0->date();
     selection.bornTo = DataN1->date();
-    selection.deceased = DecedatC->currentIndex() == 1   ? Selection::Deceased::Alive
-                         : DecedatC->currentIndex() == 2 ? Selection::Deceased::Dead
-                                                         : Selection::Deceased::Any;
+    if (DecedatC->currentIndex() > 0)
+        selection.deceased = DecedatC->currentIndex() == 1 ? Deceased::No : Deceased::Yes;
     selection.diedFrom = DataD0->date();
     selection.diedTo = DataD1->date();
     return selection;
@@ -492,25 +493,21 @@ void TEvidente::ShowListAgain(const QString& standOn) {
         Ox->locate(QStringLiteral("IDOM"), standOn);
 }
 
-void TEvidente::bindPersonFields() {
-    const auto text = [this](const char* name, const QString& value) {
-        Sx->bindParameter(QLatin1String(name), ParameterValue::fromText(value));
-    };
-    text("NUMEP", AddOm->Nume->text());
-    text("TATA", AddOm->Tata->text());
-    text("MAMA", AddOm->Mama->text());
-    text("ADRESA", AddOm->Adresa->text());
-    text("LOCALIT", AddOm->Localit->currentText());
-    text("CNP", AddOm->CNP->text());
-    text("SEX", AddOm->Sex->currentIndex() == 0 ? QStringLiteral("B") : QStringLiteral("F"));
-    const QDate born = AddOm->DataN->shownDate();
-    Sx->bindParameter(QStringLiteral("DATAN"),
-                      born.isValid() ? ParameterValue::fromDate(born) : ParameterValue::null());
-    Sx->bindParameter(QStringLiteral("DATAD"),
-                      AddOm->Decedat->currentIndex() == 0
-                          ? ParameterValue::null()
-                          : ParameterValue::fromDate(AddOm->DataD->date()));
-    text("OBS", TForm1::MemoText(AddOm->Obs));
+PersonRecord TEvidente::personOnForm(qlonglong id) {
+    PersonRecord person;
+    person.id = id;
+    person.name = AddOm->Nume->text();
+    person.father = AddOm->Tata->text();
+    person.mother = AddOm->Mama->text();
+    person.address = AddOm->Adresa->text();
+    person.locality = AddOm->Localit->currentText();
+    person.code = AddOm->CNP->text();
+    person.sex = AddOm->Sex->currentIndex() == 0 ? population::Sex::Male : population::Sex::Female;
+    person.born = AddOm->DataN->shownDate();
+    if (AddOm->Decedat->currentIndex() != 0)
+        person.died = AddOm->DataD->date();
+    person.remarks = TForm1::MemoText(AddOm->Obs);
+    return person;
 }
 
 void TEvidente::BitBtn1Click() {
@@ -524,18 +521,9 @@ void TEvidente::BitBtn1Click() {
             QStringLiteral("Contorul IDOM din Norvix.ini nu este un numar intreg: \"%1\".")
                 .arg(counter));
 
-    Sx->clearLines();
-    Sx->addLine(QStringLiteral("INSERT INTO ") + quotedTable());
-    Sx->addLine(QStringLiteral(
-        "(IDOM, NUMEP, TATA, MAMA, ADRESA, LOCALIT, CNP, SEX, DATAN, DECEDAT, DATAD, OBS)"));
-    Sx->addLine(QStringLiteral("VALUES (:IDOM, :NUMEP, :TATA, :MAMA, :ADRESA, :LOCALIT, :CNP, "
-                               ":SEX, :DATAN, :DECEDAT, :DATAD, :OBS)"));
-    Sx->bindParameter(QStringLiteral("IDOM"), ParameterValue::fromNumber(double(*id)));
-    bindPersonFields();
-    Sx->bindParameter(QStringLiteral("DECEDAT"),
-                      ParameterValue::fromText(AddOm->Decedat->currentIndex() == 0
-                                                   ? QStringLiteral("NU")
-                                                   : QStringLiteral("DA")));
+    PersonRecord person = personOnForm(*id);
+    person.deceased = AddOm->Decedat->currentIndex() == 0 ? Deceased::No : Deceased::Yes;
+    population::prepareInsert(*Sx, PersonTablePath(), person);
     Sx->execute();
     letMessagesRun();
     ShowListAgain(QString::number(*id));
@@ -571,7 +559,8 @@ void TEvidente::LbSpeedButton1Click() {
     AddOm->CNP->setText(field("CNP"));
     letMessagesRun();
     // The stored sex and birth date stand over what the code derived.
-    AddOm->Sex->setCurrentIndex(field("SEX") == QLatin1String("B") ? 0 : 1);
+    AddOm->Sex->setCurrentIndex(population::sexOfCode(field("SEX")) == population::Sex::Male ? 0
+                                                                                             : 1);
     // Nor does a person without a birth date get one: neither the code's nor the picker's.
     const QDate born = Ox->date(QStringLiteral("DATAN"));
     if (born.isValid())
@@ -589,17 +578,10 @@ void TEvidente::LbSpeedButton1Click() {
     if (!AddOm->EditModal(QStringLiteral("Modificare persoana")))
         return;
 
-    Sx->clearLines();
-    Sx->addLine(QStringLiteral("UPDATE ") + quotedTable());
-    Sx->addLine(QStringLiteral("SET NUMEP=:NUMEP, TATA=:TATA, MAMA=:MAMA, ADRESA=:ADRESA, "
-                               "LOCALIT=:LOCALIT, CNP=:CNP, SEX=:SEX, DATAN=:DATAN, "
-                               "DECEDAT=:DECEDAT, DATAD=:DATAD, OBS=:OBS"));
-    Sx->addLine(QStringLiteral("WHERE IDOM=:IDOM"));
-    bindPersonFields();
+    PersonRecord person = personOnForm(*id);
     // What the box shows: "NU", "DA", or nothing when the stored value was neither.
-    Sx->bindParameter(QStringLiteral("DECEDAT"),
-                      ParameterValue::fromText(AddOm->Decedat->currentText()));
-    Sx->bindParameter(QStringLiteral("IDOM"), ParameterValue::fromNumber(double(*id)));
+    person.deceased = population::deceasedOfCode(AddOm->Decedat->currentText());
+    population::prepareUpdate(*Sx, PersonTablePath(), person);
     Sx->execute();
     letMessagesRun();
     ShowListAgain(QString::number(*id));
@@ -620,9 +602,7 @@ void TEvidente::LbSpeedButton2Click() {
             TErori::mbYes | TErori::mbNo, TErori::mtConfirmation) != TErori::mrYes)
         return;
 
-    Sx->clearLines();
-    Sx->addLine(QStringLiteral("DELETE FROM ") + quotedTable());
-    Sx->addLine(QStringLiteral("WHERE IDOM=%1").arg(*id));
+    population::prepareDelete(*Sx, PersonTablePath(), *id);
 
     // Afterwards the list stands on the row before the deleted one, or after it when it was
     // the first; on nothing when it was the only one.

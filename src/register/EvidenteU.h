@@ -97,8 +97,9 @@ private:
     norvix::population::Selection currentSelection() const;
     // Reopens the listing with its order and filter and stands on the person `standOn`.
     void ShowListAgain(const QString& standOn);
-    // The form's fields common to the insert and the update, as typed parameters of Sx.
-    void bindPersonFields();
+    // The person as the form holds it, under `id`, for the insert and the update; the death
+    // code is left to each, as they read it differently.
+    norvix::population::PersonRecord personOnForm(qlonglong id);
     // The current person's identifier; a row without a whole-number IDOM is refused at the
     // grid with `refusal`, since a statement could not address it alone.
     std::optional<qlonglong> currentPersonId(const QString& refusal);

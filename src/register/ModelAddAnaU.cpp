@@ -9,6 +9,8 @@
 #include "platform/widgets/FlatSpeedButton.h"
 #include "platform/widgets/GradientPanel.h"
 #include "platform/widgets/KeyCodes.h"
+#include "register/core/CnpCode.h"
+#include "register/core/PersonRecord.h"
 #include "store/PersonTable.h"
 
 #include <QComboBox>
@@ -196,7 +198,11 @@ TAddOm::TAddOm(TForm1& start, QWidget* parent)
     Sex = makeList("Sex", {QStringLiteral("MASCULIN"), QStringLiteral("FEMININ")}, body);
     DataN = makeDate("DataN", body);
     DataN->allowEmpty(QDate::currentDate().addMonths(-420));
-    Decedat = makeList("Decedat", {QStringLiteral("NU"), QStringLiteral("DA")}, body);
+    // The stored codes themselves: the register writes what the list shows.
+    Decedat = makeList("Decedat",
+                       {norvix::population::storedCode(norvix::population::Deceased::No),
+                        norvix::population::storedCode(norvix::population::Deceased::Yes)},
+                       body);
     DataD = makeDate("DataD", body);
 
     Obs = new RemarksEdit(body);
@@ -351,7 +357,7 @@ void TAddOm::BitBtn1Click() {
 }
 
 void TAddOm::CNPChange() {
-    Sex->setCurrentIndex(CNP->Sex() == QStringLiteral("femeiesc") ? 1 : 0);
+    Sex->setCurrentIndex(CnpCode::SexOf(CNP->text()) == norvix::population::Sex::Female ? 1 : 0);
     DataN->setDate(CNP->NascutLa());
 }
 

@@ -2,8 +2,10 @@
 
 #include <QTest>
 
+using norvix::population::Deceased;
 using norvix::population::filterTerms;
 using norvix::population::Selection;
+using norvix::population::Sex;
 
 Q_DECLARE_METATYPE(Selection)
 
@@ -36,11 +38,11 @@ private slots:
         QTest::newRow("locality exact") << locality << QStringLiteral("(LOCALIT='VALEA')");
 
         Selection male;
-        male.sex = Selection::Sex::Male;
+        male.sex = Sex::Male;
         QTest::newRow("male") << male << QStringLiteral("(SEX='B')");
 
         Selection female;
-        female.sex = Selection::Sex::Female;
+        female.sex = Sex::Female;
         QTest::newRow("female") << female << QStringLiteral("(SEX='F')");
 
         Selection born;
@@ -51,11 +53,11 @@ private slots:
             << born << QStringLiteral("(DATAN>='20.01.2006')(DATAN<='20.01.2007')");
 
         Selection alive;
-        alive.deceased = Selection::Deceased::Alive;
+        alive.deceased = Deceased::No;
         QTest::newRow("alive") << alive << QStringLiteral("(DECEDAT='NU')");
 
         Selection dead;
-        dead.deceased = Selection::Deceased::Dead;
+        dead.deceased = Deceased::Yes;
         dead.diedFrom = from;
         dead.diedTo = to;
         QTest::newRow("dead carries its interval")
@@ -65,8 +67,8 @@ private slots:
         Selection all = born;
         all.name = QStringLiteral("ION");
         all.locality = QStringLiteral("ARINI");
-        all.sex = Selection::Sex::Female;
-        all.deceased = Selection::Deceased::Alive;
+        all.sex = Sex::Female;
+        all.deceased = Deceased::No;
         QTest::newRow("all, in order")
             << all
             << QStringLiteral("(NUMEP='ION*')(LOCALIT='ARINI')(SEX='F')(DATAN>='20.01.2006')"

@@ -56,13 +56,19 @@ bool CnpCode::Corect(QStringView code, bool acceptGol) {
     return code[12].unicode() - '0' == rest;
 }
 
-QString CnpCode::Sex(QStringView code) {
+std::optional<norvix::population::Sex> CnpCode::SexOf(QStringView code) {
+    using norvix::population::Sex;
     if (code.isEmpty())
-        return QString();
+        return std::nullopt;
     const QChar first = code[0];
     if (first == QLatin1Char('1') || first == QLatin1Char('5') || first == QLatin1Char('7'))
-        return QStringLiteral("bărbătesc");
-    return QStringLiteral("femeiesc");
+        return Sex::Male;
+    return Sex::Female;
+}
+
+QString CnpCode::Sex(QStringView code) {
+    const std::optional<norvix::population::Sex> sex = SexOf(code);
+    return sex ? norvix::population::displayWord(*sex) : QString();
 }
 
 QDate CnpCode::NascutLa(QStringView code, QDate today) {

@@ -1,8 +1,12 @@
 #pragma once
 
+#include "PersonRecord.h"
+
 #include <QDate>
 #include <QString>
 #include <QStringView>
+
+#include <optional>
 
 // What a personal numeric code says about its holder. Position 1 is the sex and century digit,
 // 2-3 the year within the century, 4-5 the month, 6-7 the day, 13 the control digit.
@@ -17,8 +21,9 @@ public:
     // An empty code gives `acceptGol`. Anything but 13 ASCII digits is not correct.
     static bool Corect(QStringView code, bool acceptGol);
 
-    // "bărbătesc" for 1, 5 and 7, "femeiesc" for any other first character, empty for an
-    // empty code.
+    // Male for 1, 5 and 7, female for any other first character, none for an empty code.
+    static std::optional<norvix::population::Sex> SexOf(QStringView code);
+    // The same as the program shows it: "bărbătesc", "femeiesc", or empty.
     static QString Sex(QStringView code);
 
     // The birth date in the code, or `today` when fewer than 7 characters are present, a group

@@ -1,6 +1,7 @@
 #include "PopulationStats.h"
 
 #include "PersonFields.h"
+#include "PersonRecord.h"
 #include "platform/CodePage.h"
 #include "store/FieldCodec.h"
 #include "store/PersonTable.h"
@@ -58,7 +59,8 @@ PopulationStats populationOn(const QString& dataFolder, QDate at) {
         if (record[0] == '*')
             return;
         const std::optional<QDate> died = fieldcodec::date(fields.datad, record);
-        if (died ? *died <= at : fieldcodec::rawValue(fields.decedat, record) == "DA")
+        if (died ? *died <= at
+                 : deceasedOfCode(fieldcodec::rawValue(fields.decedat, record)) == Deceased::Yes)
             return;
         const std::optional<QDate> born = fieldcodec::date(fields.datan, record);
         if (born && *born > at)
@@ -67,8 +69,8 @@ PopulationStats populationOn(const QString& dataFolder, QDate at) {
             ++stats.withoutBirthDate;
             return;
         }
-        const QByteArrayView sex = fieldcodec::rawValue(fields.sex, record);
-        if (sex != "B" && sex != "F") {
+        const std::optional<Sex> sex = sexOfCode(fieldcodec::rawValue(fields.sex, record));
+        if (!sex) {
             ++stats.withoutSex;
             return;
         }
@@ -80,7 +82,7 @@ PopulationStats populationOn(const QString& dataFolder, QDate at) {
             counts.emplace_back();
         }
         SexCounts& group = counts[size_t(*found)][size_t(ageGroupOf(ageOn(*born, at)))];
-        ++(sex == "B" ? group.men : group.women);
+        ++(sex == Sex::Male ? group.men : group.women);
     });
 
     std::vector<std::pair<QString, int>> names;

@@ -2,6 +2,7 @@
 
 #include "CnpCode.h"
 #include "PersonFields.h"
+#include "PersonRecord.h"
 #include "platform/DateFormat.h"
 #include "store/FieldCodec.h"
 #include "store/PersonTable.h"
@@ -170,12 +171,10 @@ private:
             add(FindingKind::IncorrectCode, record, codeValue(record));
             return;
         }
-        const QByteArrayView sex = fieldcodec::rawValue(fields_.sex, record);
-        static const QString male = CnpCode::Sex(u"1");
-        const char fromCode = CnpCode::Sex(code) == male ? 'B' : 'F';
-        if ((sex == "B" || sex == "F") && sex[0] != fromCode)
+        const std::optional<Sex> sex = sexOfCode(fieldcodec::rawValue(fields_.sex, record));
+        if (sex && sex != CnpCode::SexOf(code))
             add(FindingKind::SexDisagrees, record,
-                codeValue(record) << pair("SEX", QString(QLatin1Char(sex[0]))));
+                codeValue(record) << pair("SEX", storedCode(*sex)));
         const std::optional<QDate> born = fieldcodec::date(fields_.datan, record);
         if (born && *born != CnpCode::NascutLa(code, today_))
             add(FindingKind::BirthDateDisagrees, record,
@@ -183,22 +182,22 @@ private:
     }
 
     void checkStates(const char* record) {
-        const QByteArrayView sex = fieldcodec::rawValue(fields_.sex, record);
-        if (sex != "B" && sex != "F")
+        if (!sexOfCode(fieldcodec::rawValue(fields_.sex, record)))
             add(FindingKind::UnknownSex, record,
                 {pair("SEX", fieldcodec::displayText(fields_.sex, record))});
-        const QByteArrayView deceased = fieldcodec::rawValue(fields_.decedat, record);
-        const bool dead = deceased == "DA";
-        const bool alive = deceased == "NU";
-        if (!dead && !alive)
+        const std::optional<Deceased> deceased =
+            deceasedOfCode(fieldcodec::rawValue(fields_.decedat, record));
+        const bool dead = deceased == Deceased::Yes;
+        const bool alive = deceased == Deceased::No;
+        if (!deceased)
             add(FindingKind::UnknownDeceased, record,
                 {pair("DECEDAT", fieldcodec::displayText(fields_.decedat, record))});
         const bool hasDeathDate = !fieldcodec::isNull(fields_.datad, record);
         if (dead && !hasDeathDate)
-            add(FindingKind::DeadWithoutDate, record, {pair("DECEDAT", QStringLiteral("DA"))});
+            add(FindingKind::DeadWithoutDate, record, {pair("DECEDAT", storedCode(Deceased::Yes))});
         if (alive && hasDeathDate)
             add(FindingKind::AliveWithDate, record,
-                {pair("DECEDAT", QStringLiteral("NU")),
+                {pair("DECEDAT", storedCode(Deceased::No)),
                  pair("DATAD", fieldcodec::displayText(fields_.datad, record))});
     }
 
@@ -220,7 +219,8 @@ private:
             add(FindingKind::DeathInFuture, record, {pair("DATAD", dateText(*died))});
         if (born && *born > today_)
             add(FindingKind::BirthInFuture, record, {pair("DATAN", dateText(*born))});
-        const bool living = fieldcodec::rawValue(fields_.decedat, record) == "NU";
+        const bool living =
+            deceasedOfCode(fieldcodec::rawValue(fields_.decedat, record)) == Deceased::No;
         if (born && living && *born < today_.addYears(-maximumAge))
             add(FindingKind::TooOld, record, {pair("DATAN", dateText(*born))});
     }

@@ -16,18 +16,17 @@ QString filterTerms(const Selection& selection) {
         terms += QStringLiteral("(NUMEP='%1*')").arg(quoteLiteral(selection.name.trimmed()));
     if (!selection.locality.isEmpty())
         terms += QStringLiteral("(LOCALIT='%1')").arg(quoteLiteral(selection.locality));
-    if (selection.sex == Selection::Sex::Male)
-        terms += QStringLiteral("(SEX='B')");
-    else if (selection.sex == Selection::Sex::Female)
-        terms += QStringLiteral("(SEX='F')");
+    if (selection.sex)
+        terms += QStringLiteral("(SEX='%1')").arg(storedCode(*selection.sex));
     if (!selection.anyBirthDate)
         terms += QStringLiteral("(DATAN>='%1')(DATAN<='%2')")
                      .arg(dates::toText(selection.bornFrom), dates::toText(selection.bornTo));
-    if (selection.deceased == Selection::Deceased::Alive)
-        terms += QStringLiteral("(DECEDAT='NU')");
-    else if (selection.deceased == Selection::Deceased::Dead)
-        terms += QStringLiteral("(DECEDAT='DA') AND (DATAD>='%1') AND (DATAD<='%2')")
-                     .arg(dates::toText(selection.diedFrom), dates::toText(selection.diedTo));
+    if (selection.deceased == Deceased::No)
+        terms += QStringLiteral("(DECEDAT='%1')").arg(storedCode(Deceased::No));
+    else if (selection.deceased == Deceased::Yes)
+        terms += QStringLiteral("(DECEDAT='%1') AND (DATAD>='%2') AND (DATAD<='%3')")
+                     .arg(storedCode(Deceased::Yes), dates::toText(selection.diedFrom),
+                          dates::toText(selection.diedTo));
     return terms;
 }
 

@@ -1,21 +1,22 @@
 #pragma once
 
+#include "PersonRecord.h"
+
 #include <QDate>
 #include <QString>
+
+#include <optional>
 
 // What the register's selection panel asks for, and the filter text that selects it.
 namespace norvix::population {
 
 struct Selection {
-    enum class Sex { Any, Male, Female };
-    enum class Deceased { Any, Alive, Dead };
-
-    QString name;     // as typed; blanks at the ends are dropped from the term
-    QString locality; // empty: any locality
-    Sex sex = Sex::Any;
+    QString name;           // as typed; blanks at the ends are dropped from the term
+    QString locality;       // empty: any locality
+    std::optional<Sex> sex; // none: either
     bool anyBirthDate = true;
     QDate bornFrom, bornTo;
-    Deceased deceased = Deceased::Any;
+    std::optional<Deceased> deceased; // none: either; dead ones within diedFrom to diedTo
     QDate diedFrom, diedTo;
 };
 
