@@ -3,6 +3,9 @@
 #include "platform/ProgramFolder.h"
 #include "platform/widgets/BalloonHint.h"
 #include "platform/widgets/GradientPanel.h"
+#include "register/core/EntryText.h"
+#include "register/core/NextIdentifier.h"
+#include "register/core/RegisterFilter.h"
 #include "store/DbfFile.h"
 #include "store/FolderReplacement.h"
 #include "store/MachineRecord.h"
@@ -29,6 +32,7 @@
 #include <exception>
 #include <stdexcept>
 
+using norvix::population::trimControls;
 using norvix::store::StoreError;
 namespace persontable = norvix::store::persontable;
 
@@ -36,26 +40,6 @@ namespace {
 
 const QString loadingText = QStringLiteral("Incarcare date");
 const QString rebuildingText = QStringLiteral("Refac bazele de date ...");
-
-// Cuts every character up to the blank from both ends; QString::trimmed would also cut
-// letters such as the no-break space that the code page keeps.
-QString trimControls(const QString& text) {
-    qsizetype begin = 0;
-    qsizetype end = text.size();
-    while (begin < end && text[begin].unicode() <= ' ')
-        ++begin;
-    while (end > begin && text[end - 1].unicode() <= ' ')
-        --end;
-    return text.mid(begin, end - begin);
-}
-
-QString joinLines(QString text) {
-    text.remove(QLatin1Char('\n'));
-    text.remove(QLatin1Char('\r'));
-    text.remove(QChar::LineSeparator);
-    text.remove(QChar::ParagraphSeparator);
-    return text;
-}
 
 QPixmap emblem() {
     QPixmap picture(65, 65);
@@ -243,24 +227,15 @@ void TForm1::PackPersonTable(const QString& TableFile) {
 }
 
 QString TForm1::NextCounterValue(const QString& Key) {
-    const norvix::store::SettingsFile settings(SettingsFilePath());
-    // The counter can be behind the table (a settings file restored without it, replaced, or
-    // unreadable): an identifier is never one that a person in the table already has.
-    std::optional<qint64> atLeast;
-    if (Key.compare(QLatin1String("IDOM"), Qt::CaseInsensitive) == 0 &&
-        persontable::exists(DataFolder)) {
-        if (const auto highest = persontable::highestIdentifier(persontable::path(DataFolder)))
-            atLeast = *highest + 1;
-    }
-    return settings.takeCounterValue(Key, atLeast);
+    return norvix::population::nextCounterValue(SettingsFilePath(), DataFolder, Key);
 }
 
 QString TForm1::MemoText(const QPlainTextEdit* Memo) {
-    return Memo == nullptr ? QString() : joinLines(Memo->toPlainText());
+    return Memo == nullptr ? QString() : norvix::population::memoText(Memo->toPlainText());
 }
 
 QString TForm1::MemoText(const QTextEdit* Memo) {
-    return Memo == nullptr ? QString() : joinLines(Memo->toPlainText());
+    return Memo == nullptr ? QString() : norvix::population::memoText(Memo->toPlainText());
 }
 
 void TForm1::ShowProblem(const QString& Message, QWidget* Control) {
@@ -269,22 +244,7 @@ void TForm1::ShowProblem(const QString& Message, QWidget* Control) {
 }
 
 QString TForm1::JoinFilterTerms(const QString& Terms) {
-    const QString terms = trimControls(Terms);
-    // A pair inside a quoted value is part of what was typed, not a boundary between terms.
-    // A doubled quote flips the state twice, so it needs no case of its own.
-    QString joined;
-    joined.reserve(terms.size() + 16);
-    bool quoted = false;
-    for (qsizetype i = 0; i < terms.size(); ++i) {
-        const QChar c = terms[i];
-        if (c == QLatin1Char('\''))
-            quoted = !quoted;
-        joined += c;
-        if (!quoted && c == QLatin1Char(')') && i + 1 < terms.size() &&
-            terms[i + 1] == QLatin1Char('('))
-            joined += QStringLiteral(" AND ");
-    }
-    return joined;
+    return norvix::population::joinFilterTerms(Terms);
 }
 
 void TForm1::SelectComboItem(QComboBox* Box, const QString& Text) {
@@ -318,11 +278,7 @@ void TForm1::FillDistinctValues(QComboBox* Box, const QString& TablePath, const 
 }
 
 QString TForm1::CollapseSpaces(const QString& Text) {
-    QString text = trimControls(Text);
-    const QString two(2, QLatin1Char(' '));
-    for (qsizetype at = text.indexOf(two); at >= 0; at = text.indexOf(two, at))
-        text.remove(at, 1);
-    return text;
+    return norvix::population::collapseSpaces(Text);
 }
 
 void TForm1::ResetQuery(norvix::store::Query* Query) {

@@ -43,7 +43,10 @@ QList<FieldDescriptor> fields() {
 }
 
 std::optional<qint64> highestIdentifier(const QString& tablePath) {
-    const DbfFile table = DbfFile::open(tablePath, DbfFile::Access::Shared);
+    return highestIdentifier(DbfFile::open(tablePath, DbfFile::Access::Shared));
+}
+
+std::optional<qint64> highestIdentifier(const DbfFile& table) {
     const int index = table.fieldIndex(u"IDOM");
     if (index < 0)
         return std::nullopt;

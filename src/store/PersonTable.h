@@ -42,6 +42,8 @@ QList<FieldDescriptor> fields();
 // The highest IDOM in the table at `tablePath`, deleted rows included; none when no row holds a
 // number there.
 std::optional<qint64> highestIdentifier(const QString& tablePath);
+// The same over a table that is open.
+std::optional<qint64> highestIdentifier(const DbfFile& table);
 
 // The lines of the statement that creates the empty table in `dataFolder`.
 QStringList createStatement(const QString& dataFolder);

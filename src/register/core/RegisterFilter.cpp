@@ -1,5 +1,6 @@
 #include "RegisterFilter.h"
 
+#include "EntryText.h"
 #include "platform/DateFormat.h"
 
 namespace norvix::population {
@@ -8,6 +9,25 @@ QString quoteLiteral(const QString& text) {
     QString quoted = text;
     quoted.replace(QLatin1Char('\''), QStringLiteral("''"));
     return quoted;
+}
+
+QString joinFilterTerms(const QString& terms) {
+    const QString trimmed = trimControls(terms);
+    // A pair inside a quoted value is part of what was typed, not a boundary between terms.
+    // A doubled quote flips the state twice, so it needs no case of its own.
+    QString joined;
+    joined.reserve(trimmed.size() + 16);
+    bool quoted = false;
+    for (qsizetype i = 0; i < trimmed.size(); ++i) {
+        const QChar c = trimmed[i];
+        if (c == QLatin1Char('\''))
+            quoted = !quoted;
+        joined += c;
+        if (!quoted && c == QLatin1Char(')') && i + 1 < trimmed.size() &&
+            trimmed[i + 1] == QLatin1Char('('))
+            joined += QStringLiteral(" AND ");
+    }
+    return joined;
 }
 
 QString filterTerms(const Selection& selection) {

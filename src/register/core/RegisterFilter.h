@@ -25,6 +25,10 @@ struct Selection {
 // typed text reaches beyond its own term.
 QString filterTerms(const Selection& selection);
 
+// The terms joined into one filter: "(A)(B)(C)" becomes "(A) AND (B) AND (C)". Control
+// characters and blanks at the ends are dropped; a ")(" inside a quoted value stays as typed.
+QString joinFilterTerms(const QString& terms);
+
 // A text written as a quoted filter literal, without the quotes.
 QString quoteLiteral(const QString& text);
 
