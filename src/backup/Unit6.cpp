@@ -6,12 +6,12 @@
 #include "app/Unit1.h"
 #include "backup/core/Archive.h"
 #include "backup/core/Backup.h"
+#include "backup/core/OutcomeMessages.h"
 #include "platform/ProgramFolder.h"
 #include "platform/widgets/Application.h"
 #include "platform/widgets/FlatSpeedButton.h"
 #include "platform/widgets/GlassProgressBar.h"
 #include "platform/widgets/GradientPanel.h"
-#include "store/PersonTable.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -53,6 +53,13 @@ norvix::dialogs::FileDialogOptions archiveDialog(const QString& title) {
     options.filter = QStringLiteral("Arhiva Norvix|*.nvx");
     options.defaultSuffix = QStringLiteral("nvx");
     return options;
+}
+
+void tellClerk(TErori& messages, const OutcomeMessage& message) {
+    if (message.kind != OutcomeMessage::Kind::None)
+        messages.Mesaj(message.heading, message.text, TErori::mbOK,
+                       message.kind == OutcomeMessage::Kind::Error ? TErori::mtError
+                                                                   : TErori::mtInformation);
 }
 
 void letMessagesRun() {
@@ -220,18 +227,7 @@ void TForm21::BitBtn1Click() {
     }
     if (outcome == SaveOutcome::Saved && previous)
         previous->replaced();
-    switch (outcome) {
-    case SaveOutcome::Saved:
-        Erori->Mesaj(QStringLiteral("Informatie"), QStringLiteral("Salvare incheiata cu succes !"),
-                     TErori::mbOK, TErori::mtInformation);
-        break;
-    case SaveOutcome::NoStagingCopy:
-        Erori->Mesaj(QStringLiteral("Salvare"), QStringLiteral("Nu pot scrie pe harddisk!!"),
-                     TErori::mbOK, TErori::mtError);
-        break;
-    case SaveOutcome::NothingListed:
-        break;
-    }
+    tellClerk(*Erori, saveMessage(outcome, Audience::Window, dataFolder()));
 }
 
 void TForm21::BitBtn2Click() {
@@ -255,12 +251,8 @@ void TForm21::BitBtn2Click() {
         letMessagesRun();
     };
     steps.withoutPersonTable = [this, archive] {
-        return Erori->Mesaj(
-                   QStringLiteral("Atentionare"),
-                   QStringLiteral("Arhiva %1 nu contine tabela persoanelor (%2): dupa restaurare "
-                                  "registrul va fi gol. Restaurati totusi?")
-                       .arg(native(archive), norvix::store::persontable::fileName),
-                   TErori::mbYes | TErori::mbNo, TErori::mtWarning) == TErori::mrYes;
+        return Erori->Mesaj(QStringLiteral("Atentionare"), withoutPersonTableQuestion(archive),
+                            TErori::mbYes | TErori::mbNo, TErori::mtWarning) == TErori::mrYes;
     };
 
     RestoreOutcome outcome = RestoreOutcome::Failed;
@@ -271,30 +263,7 @@ void TForm21::BitBtn2Click() {
         norvix::Application::reportCurrentException();
         return;
     }
-    switch (outcome) {
-    case RestoreOutcome::Restored:
-        Erori->Mesaj(
-            QStringLiteral("Informatie"),
-            QStringLiteral("Restaurare incheiata cu succes !\r\nVa rog sa porniti programul din "
-                           "nou !"),
-            TErori::mbOK, TErori::mtInformation);
-        break;
-    case RestoreOutcome::ArchiveMissing:
-        Erori->Mesaj(QStringLiteral("Eroare"),
-                     QStringLiteral("Salvarea %1 nu exista !").arg(native(archive)), TErori::mbOK,
-                     TErori::mtError);
-        break;
-    case RestoreOutcome::NoStagingFolder:
-        Erori->Mesaj(QStringLiteral("Salvare date"), QStringLiteral("Nu pot scrie pe harddisk!"),
-                     TErori::mbOK, TErori::mtError);
-        break;
-    case RestoreOutcome::Failed:
-        Erori->Mesaj(QStringLiteral("Restaurare date"), QStringLiteral("Restaurare esuata!"),
-                     TErori::mbOK, TErori::mtError);
-        break;
-    case RestoreOutcome::Declined:
-        break;
-    }
+    tellClerk(*Erori, restoreMessage(outcome, Audience::Window, archive));
 }
 
 void TForm21::closeEvent(QCloseEvent* event) {

@@ -2,9 +2,7 @@
 
 #include "backup/core/Archive.h"
 #include "backup/core/Backup.h"
-#include "store/PersonTable.h"
-
-#include <QDir>
+#include "backup/core/OutcomeMessages.h"
 
 // The nightly save and its check, for administrators who run them from a scheduler: the same
 // jobs as the backup window, without the progress window.
@@ -14,8 +12,9 @@ namespace {
 
 using namespace norvix::backup;
 
-QString native(const QString& path) {
-    return QDir::toNativeSeparators(path);
+// A job that went well says nothing; a failure says why and exits with 1.
+int finished(Streams io, const OutcomeMessage& message) {
+    return message.kind == OutcomeMessage::Kind::Error ? failure(io, message.text) : 0;
 }
 
 // The private staging root, or empty after telling why not.
@@ -39,17 +38,8 @@ int runBackup(const QStringList& args, Streams io) {
     if (staging.isEmpty())
         return 1;
     QString reason;
-    switch (saveDataFolder(args[0], args[1], staging, {}, {}, &reason)) {
-    case SaveOutcome::Saved:
-        return 0;
-    case SaveOutcome::NoStagingCopy:
-        return failure(
-            io, QStringLiteral("Nu pot copia folderul %1: %2.").arg(native(args[0]), reason));
-    case SaveOutcome::NothingListed:
-        return failure(
-            io, QStringLiteral("Copia folderului %1 nu are fisiere cu date.").arg(native(args[0])));
-    }
-    return 1;
+    const SaveOutcome outcome = saveDataFolder(args[0], args[1], staging, {}, {}, &reason);
+    return finished(io, saveMessage(outcome, Audience::CommandLine, args[0], reason));
 }
 
 int runRestore(const QStringList& given, Streams io) {
@@ -65,24 +55,8 @@ int runRestore(const QStringList& given, Streams io) {
     steps.withoutPersonTable = [force] {
         return force;
     };
-    switch (restoreDataFolder(args[0], args[1], staging, {}, steps, &reason)) {
-    case RestoreOutcome::Declined:
-        return failure(io, QStringLiteral("Arhiva %1 nu contine tabela persoanelor (%2): dupa "
-                                          "restaurare registrul ar fi gol. Nimic nu s-a schimbat; "
-                                          "cu --force se restaureaza totusi.")
-                               .arg(native(args[0]), store::persontable::fileName));
-    case RestoreOutcome::Restored:
-        return 0;
-    case RestoreOutcome::ArchiveMissing:
-        return failure(io, QStringLiteral("Salvarea %1 nu exista !").arg(native(args[0])));
-    case RestoreOutcome::NoStagingFolder:
-        return failure(io, QStringLiteral("Nu pot scrie pe harddisk!"));
-    case RestoreOutcome::Failed:
-        if (!reason.isEmpty())
-            reason[0] = reason[0].toUpper();
-        return failure(io, QStringLiteral("Restaurare esuata! %1").arg(reason));
-    }
-    return 1;
+    const RestoreOutcome outcome = restoreDataFolder(args[0], args[1], staging, {}, steps, &reason);
+    return finished(io, restoreMessage(outcome, Audience::CommandLine, args[0], reason));
 }
 
 int runVerify(const QStringList& args, Streams io) {
