@@ -1,7 +1,7 @@
 #include "app/Unit1.h"
-#include "app/Windows.h"
 #include "platform/SingleInstance.h"
 #include "platform/widgets/Application.h"
+#include "program/Windows.h"
 
 #include <memory>
 

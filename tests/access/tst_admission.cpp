@@ -7,9 +7,9 @@
 #include "access/core/PasswordHash.h"
 #include "app/ErrorUnit.h"
 #include "app/Unit1.h"
-#include "app/Unit3.h"
-#include "app/Windows.h"
 #include "platform/widgets/FlatSpeedButton.h"
+#include "program/Unit3.h"
+#include "program/Windows.h"
 #include "store/MachineRecord.h"
 
 #include <QCheckBox>

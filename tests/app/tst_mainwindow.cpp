@@ -4,12 +4,12 @@
 
 #include "app/ErrorUnit.h"
 #include "app/Unit1.h"
-#include "app/Unit2.h"
-#include "app/Unit3.h"
-#include "app/Windows.h"
 #include "backup/Unit6.h"
 #include "platform/DateFormat.h"
 #include "platform/widgets/FlatSpeedButton.h"
+#include "program/Unit2.h"
+#include "program/Unit3.h"
+#include "program/Windows.h"
 #include "register/EvidenteU.h"
 
 #include <QDate>

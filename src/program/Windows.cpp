@@ -5,11 +5,11 @@
 #include "access/Unit5.h"
 #include "app/ErrorUnit.h"
 #include "app/Unit1.h"
-#include "app/Unit2.h"
-#include "app/Unit3.h"
 #include "backup/Unit6.h"
 #include "backup/Unit7.h"
 #include "platform/widgets/Application.h"
+#include "program/Unit2.h"
+#include "program/Unit3.h"
 #include "register/EvidenteU.h"
 #include "register/ModelAddAnaU.h"
 
