@@ -20,11 +20,11 @@
 #include "export/core/mxExport.h"
 #include "platform/gui/ScreenDisplay.h"
 
+#include "platform/ClerkError.h"
 #include "platform/FileNames.h"
 #include "store/DbfFile.h"
 #include "store/PersonTable.h"
 #include "store/Query.h"
-#include "store/StoreError.h"
 
 #include <QApplication>
 #include <QDir>
@@ -1011,7 +1011,7 @@ int main(int argc, char** argv) {
             return 1;
         }
         return 0;
-    } catch (const norvix::store::StoreError& error) {
+    } catch (const norvix::platform::ClerkError& error) {
         errors() << "norvix-bench: " << error.message() << Qt::endl;
     } catch (const std::exception& error) {
         errors() << "norvix-bench: " << error.what() << Qt::endl;

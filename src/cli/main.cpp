@@ -1,6 +1,6 @@
 #include "Commands.h"
 
-#include "store/StoreError.h"
+#include "platform/ClerkError.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -66,7 +66,7 @@ int norvix::cli::outputWritten(Streams io, const QString& command) {
 }
 
 int norvix::cli::failure(Streams io, const std::exception& error) {
-    const auto* engine = dynamic_cast<const norvix::store::StoreError*>(&error);
+    const auto* engine = dynamic_cast<const norvix::platform::ClerkError*>(&error);
     return failure(io, engine != nullptr ? engine->message() : QString::fromUtf8(error.what()));
 }
 

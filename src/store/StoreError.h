@@ -1,25 +1,14 @@
 #pragma once
 
-#include <QString>
-
-#include <exception>
+#include "platform/ClerkError.h"
 
 namespace norvix::store {
 
 // Every failure of the data engine: a message for the clerk that names the file and, for a
 // statement, what is wrong and where.
-class StoreError : public std::exception {
+class StoreError : public platform::ClerkError {
 public:
-    explicit StoreError(QString message)
-        : message_(std::move(message))
-        , utf8_(message_.toUtf8()) {}
-
-    const QString& message() const noexcept { return message_; }
-    const char* what() const noexcept override { return utf8_.constData(); }
-
-private:
-    QString message_;
-    QByteArray utf8_;
+    using ClerkError::ClerkError;
 };
 
 // A table that another program holds (open exclusively, or open at all when this one must write

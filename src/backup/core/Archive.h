@@ -1,6 +1,6 @@
 #pragma once
 
-#include "store/StoreError.h"
+#include "platform/ClerkError.h"
 
 #include <QString>
 #include <QStringList>
@@ -19,9 +19,9 @@ class QIODevice;
 namespace norvix::backup {
 
 // A damaged archive, or a file of the save or restore that cannot be read or written.
-class ArchiveError : public store::StoreError {
+class ArchiveError : public platform::ClerkError {
 public:
-    using StoreError::StoreError;
+    using ClerkError::ClerkError;
 };
 
 // What the progress window shows and when the windows may repaint. Every member may be empty.

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "store/StoreError.h"
+#include "platform/ClerkError.h"
 
 #include <QFlags>
 #include <QString>
@@ -90,9 +90,9 @@ bool typeForLabel(const QString& label, TmxExportType& type);
 
 // A failure of an export, worded for the clerk: it names the file concerned. Reported where
 // the engine's failures are.
-class ExportError : public store::StoreError {
+class ExportError : public platform::ClerkError {
 public:
-    using StoreError::StoreError;
+    using ClerkError::ClerkError;
 };
 
 } // namespace norvix::exporting

@@ -1,6 +1,6 @@
 #include "Application.h"
 
-#include "store/StoreError.h"
+#include "platform/ClerkError.h"
 
 #include <QMessageBox>
 #include <QPalette>
@@ -53,8 +53,8 @@ bool Application::notify(QObject* receiver, QEvent* event) {
 QString Application::errorText(std::exception_ptr error) {
     try {
         std::rethrow_exception(error);
-    } catch (const store::StoreError& storeError) {
-        return storeError.message();
+    } catch (const platform::ClerkError& clerkError) {
+        return clerkError.message();
     } catch (const std::exception& other) {
         return QString::fromUtf8(other.what());
     } catch (...) {

@@ -31,7 +31,7 @@ public:
     static void reportCurrentException();
     static void reportError(const QString& text);
 
-    // The error's own text: the engine's message for StoreError, what() otherwise.
+    // The error's own text: the message of a ClerkError, what() otherwise.
     static QString errorText(std::exception_ptr error);
 
     // Brings `window` forward as a second copy of the program asks: restored when minimised,
