@@ -1,8 +1,7 @@
 #include "backup/core/Archive.h"
 
-#include "backup/core/Backup.h"
-#include "backup/core/ParallelDeflate.h"
 #include "platform/CodePage.h"
+#include "platform/ParallelDeflate.h"
 #include "platform/SaveFile.h"
 #include "platform/SystemError.h"
 #include "store/DbfFile.h"
@@ -94,10 +93,16 @@ void compressFile(QFile& in, qint64 size, QSaveFile& out, const QString& archive
     io.between = [&] {
         progress.events();
     };
-    deflateParallel(size, io);
+    try {
+        deflateParallel(size, io);
+    } catch (const DeflateError& error) {
+        throw ArchiveError(error.message());
+    }
 }
 
 } // namespace
+
+const QString stagingLockName = QStringLiteral(".folosit");
 
 bool lockShared(QFile& file) {
 #ifdef Q_OS_UNIX

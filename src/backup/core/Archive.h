@@ -60,6 +60,10 @@ bool isPlainFileName(const QString& name);
 // in letter case, cannot stand in one folder there.
 QString nameForm(const QString& name);
 
+// The empty file that holds a staging folder in use: it stands inside the folder, locked, for
+// as long as a save or restore uses the folder. It belongs to no archive.
+extern const QString stagingLockName;
+
 // Takes a shared lock on the open file, as the data engine's readers do, without waiting; false
 // while another program holds it exclusively (the engine while it writes or packs a table).
 // The lock goes with the file's closing.

@@ -1,5 +1,6 @@
 #include "backup/core/Backup.h"
 
+#include "platform/PrivateFolder.h"
 #include "platform/SystemError.h"
 #include "store/DbfFile.h"
 #include "store/FolderReplacement.h"
@@ -10,7 +11,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -20,8 +20,6 @@
 
 #ifdef Q_OS_UNIX
 #include <sys/file.h>
-#include <sys/stat.h>
-#include <unistd.h>
 #endif
 
 namespace norvix::backup {
@@ -77,23 +75,6 @@ bool isHeld(const QString& folder) {
     return !lockFile(lock);
 }
 
-// A folder that is ours alone: a real folder, not a link, owned by this user, and made
-// owner-only.
-bool isPrivateFolder(const QString& path) {
-#ifdef Q_OS_UNIX
-    struct stat status {};
-    const QByteArray native = QFile::encodeName(path);
-    if (lstat(native.constData(), &status) != 0 || !S_ISDIR(status.st_mode) ||
-        status.st_uid != geteuid())
-        return false;
-    if ((status.st_mode & 0077) != 0 && chmod(native.constData(), 0700) != 0)
-        return false;
-    return true;
-#else
-    return QFileInfo(path).isDir() && !QFileInfo(path).isSymLink();
-#endif
-}
-
 QString native(const QString& path) {
     return QDir::toNativeSeparators(path);
 }
@@ -141,17 +122,7 @@ QStringList filesOf(const QString& folder) {
 } // namespace
 
 QString stagingRoot() {
-    QString base = QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
-    if (base.isEmpty())
-        return {};
-    // Without application names the cache location is everybody's; keep to a folder of ours.
-    if (base == QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation))
-        base += QStringLiteral("/Norvix");
-    if (!QDir().mkpath(base))
-        return {};
-    const QString root = base + QStringLiteral("/Temp");
-    QDir().mkdir(root, ownerOnly);
-    return isPrivateFolder(root) ? root : QString();
+    return folders::privateTemporaryFolder();
 }
 
 bool delDir(const QString& folder) {
@@ -169,8 +140,6 @@ void golesteDir(const QString& folder) {
     for (const QString& name : filesOf(folder))
         QFile::remove(dir.filePath(name));
 }
-
-const QString stagingLockName = QStringLiteral(".folosit");
 
 StagingFolder::StagingFolder(StagingFolder&& other) noexcept
     : root_(std::move(other.root_))

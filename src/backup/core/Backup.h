@@ -13,8 +13,7 @@
 // into a staging folder and replaces the data folder's files only from a fully read archive.
 namespace norvix::backup {
 
-// "Temp" in the program's own cache folder, created owner-only. Empty when it cannot be created
-// or is not a folder of this user's that nobody else can write.
+// Where saves and restores choose their staging folders: the program's private temporary folder.
 QString stagingRoot();
 
 // Deletes the folder (or a file standing at its path) with everything in it; true when nothing
@@ -26,10 +25,6 @@ bool delDir(const QString& folder);
 void golesteDir(const QString& folder);
 
 using FolderDeleter = std::function<bool(const QString&)>;
-
-// The empty file that holds a staging folder in use: it stands inside the folder, locked, for
-// as long as a save or restore uses the folder. It belongs to no archive.
-extern const QString stagingLockName;
 
 // A staging folder in use by one save or restore (of this program or of another run at the
 // same time): no other run chooses, empties or deletes it while the object lives. The folder

@@ -2,8 +2,8 @@
 
 #include "DocumentOutput.h"
 #include "ExportTypes.h"
-#include "backup/core/ParallelDeflate.h"
 #include "mxExport.h"
+#include "platform/ParallelDeflate.h"
 #include "platform/SystemError.h"
 #include "register/core/RegisterColumns.h"
 

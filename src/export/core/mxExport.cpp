@@ -3,8 +3,8 @@
 #include "DocumentOutput.h"
 #include "DocumentWriter.h"
 #include "WriterRegistry.h"
-#include "backup/core/Backup.h"
 #include "platform/DateFormat.h"
+#include "platform/PrivateFolder.h"
 
 #include <QDir>
 #include <QFile>
@@ -153,7 +153,7 @@ TmxCustomExport::TmxCustomExport()
     : DateFormat(dates::format())
     , TimeFormat(QStringLiteral("hh:nn"))
     , DateTimeFormat(TimeFormat + QLatin1Char(' ') + DateFormat) {
-    const QString privateFolder = backup::stagingRoot();
+    const QString privateFolder = folders::privateTemporaryFolder();
     tempDir_ = withSeparator(privateFolder.isEmpty() ? QDir::tempPath() : privateFolder);
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/ClerkError.h"
+
 #include <QtGlobal>
 
 #include <functional>
@@ -10,6 +12,13 @@
 // a byte boundary, and the blocks joined in order, with one checksum combined from theirs. Any
 // zlib inflates the result as a single stream. A few blocks per thread are in memory at a time.
 namespace norvix::backup {
+
+// zlib refusing to compress; a failure of the input or of the output is the caller's own and
+// goes through as it is.
+class DeflateError : public platform::ClerkError {
+public:
+    using ClerkError::ClerkError;
+};
 
 // The block size the input is cut into.
 constexpr qint64 deflateBlockSize = 256 * 1024;

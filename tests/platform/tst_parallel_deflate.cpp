@@ -1,4 +1,4 @@
-#include "backup/core/ParallelDeflate.h"
+#include "platform/ParallelDeflate.h"
 
 #include <QByteArray>
 #include <QRandomGenerator>

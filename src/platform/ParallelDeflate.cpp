@@ -1,6 +1,4 @@
-#include "backup/core/ParallelDeflate.h"
-
-#include "backup/core/Archive.h"
+#include "ParallelDeflate.h"
 
 #include <zlib.h>
 
@@ -33,14 +31,14 @@ void deflateBlock(Block& block, const DeflateSettings& settings) {
     z_stream stream{};
     // Raw deflate: a container's header and trailer are written once for the whole stream.
     if (deflateInit2(&stream, settings.level, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK)
-        throw ArchiveError(QStringLiteral("Nu pot porni compresia."));
+        throw DeflateError(QStringLiteral("Nu pot porni compresia."));
     struct End {
         z_stream* stream;
         ~End() { deflateEnd(stream); }
     } end{&stream};
     if (block.dictionary > 0 &&
         deflateSetDictionary(&stream, block.input.data(), uInt(block.dictionary)) != Z_OK)
-        throw ArchiveError(QStringLiteral("Eroare de compresie."));
+        throw DeflateError(QStringLiteral("Eroare de compresie."));
     const size_t own = block.own();
     const unsigned char* bytes = block.input.data() + block.dictionary;
     block.check = settings.container == DeflateContainer::Zlib
@@ -57,7 +55,7 @@ void deflateBlock(Block& block, const DeflateSettings& settings) {
     for (;;) {
         const int result = deflate(&stream, flush);
         if (result == Z_STREAM_ERROR)
-            throw ArchiveError(QStringLiteral("Eroare de compresie."));
+            throw DeflateError(QStringLiteral("Eroare de compresie."));
         if (stream.avail_out > 0 && stream.avail_in == 0 && (result == Z_STREAM_END || !block.last))
             break;
         // Out of room: the bound was short; grow and go on.
