@@ -14,11 +14,11 @@
 #include "register/ModelAddAnaU.h"
 #include "register/core/RegisterAudit.h"
 
-#include "export/core/ListingSource.h"
 #include "export/core/WriterRegistry.h"
 #include "export/core/XlsxWriter.h"
 #include "export/core/mxExport.h"
 #include "platform/gui/ScreenDisplay.h"
+#include "register/core/ListingSource.h"
 
 #include "platform/ClerkError.h"
 #include "platform/FileNames.h"

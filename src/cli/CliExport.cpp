@@ -1,10 +1,10 @@
 #include "Commands.h"
 
-#include "export/core/ListingSource.h"
 #include "export/core/WriterRegistry.h"
 #include "export/core/XlsxWriter.h"
 #include "export/core/mxExport.h"
 #include "platform/gui/ScreenDisplay.h"
+#include "register/core/ListingSource.h"
 #include "register/core/RegisterColumns.h"
 #include "store/PersonTable.h"
 #include "store/Query.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "export/core/ListingSource.h"
+#include "register/core/ListingSource.h"
 
 class DataGrid;
 

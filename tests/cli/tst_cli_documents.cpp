@@ -3,9 +3,9 @@
 
 #include "../export/ExportFixture.h"
 
-#include "export/core/ListingSource.h"
 #include "export/core/mxExport.h"
 #include "platform/gui/ScreenDisplay.h"
+#include "register/core/ListingSource.h"
 
 #include <QDir>
 #include <QTest>

@@ -3,8 +3,8 @@
 
 #include "../export/ExportFixture.h"
 
-#include "export/core/ListingSource.h"
 #include "export/core/mxExport.h"
+#include "register/core/ListingSource.h"
 
 #include <QTest>
 

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "ExportFixture.h"
-#include "export/core/ListingSource.h"
 #include "export/core/mxExport.h"
+#include "register/core/ListingSource.h"
 
 #include <QByteArray>
 #include <QDateTime>

@@ -5,9 +5,9 @@
 #include "ProbeWriter.h"
 
 #include "export/core/ExcelWriter.h"
-#include "export/core/ListingSource.h"
 #include "export/core/mxExport.h"
 #include "platform/CodePage.h"
+#include "register/core/ListingSource.h"
 
 #include <bit>
 

@@ -2,10 +2,10 @@
 #include "FileContent.h"
 #include "ProbeWriter.h"
 
-#include "export/core/ListingSource.h"
 #include "export/core/WriterRegistry.h"
 #include "export/core/mxExport.h"
 #include "platform/CodePage.h"
+#include "register/core/ListingSource.h"
 
 #include <QTest>
 

@@ -7,6 +7,7 @@
 #include "export/core/XlsxWriter.h"
 #include "export/core/ZipContainer.h"
 #include "export/core/mxExport.h"
+#include "register/core/ListingSource.h"
 #include "register/core/RegisterColumns.h"
 #include "store/DbfFile.h"
 #include "store/FieldCodec.h"

@@ -4,9 +4,9 @@
 #include "LibreOffice.h"
 #include "RtfPieces.h"
 
-#include "export/core/ListingSource.h"
 #include "export/core/mxExport.h"
 #include "platform/CodePage.h"
+#include "register/core/ListingSource.h"
 
 #include <QProcess>
 #include <QStandardPaths>

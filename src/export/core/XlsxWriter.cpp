@@ -5,7 +5,6 @@
 #include "mxExport.h"
 #include "platform/ParallelDeflate.h"
 #include "platform/SystemError.h"
-#include "register/core/RegisterColumns.h"
 
 #include <QDir>
 #include <QFile>
@@ -468,14 +467,6 @@ void XlsxWriter::finishDocument() {
     for (const zip::Entry& entry : entriesAfterSheet_)
         zip_->copy(entry);
     zip_->finish();
-}
-
-std::unique_ptr<DocumentWriter> makeRegisterWorkbook(const TmxCustomExport& exporter,
-                                                     DocumentOutput& output) {
-    QList<int> pixels;
-    for (const population::RegisterColumn& column : population::registerColumns())
-        pixels.append(column.gridWidth);
-    return std::make_unique<XlsxWriter>(exporter, output, pixels);
 }
 
 } // namespace norvix::exporting

@@ -114,8 +114,4 @@ private:
     bool rowOpen_ = false;
 };
 
-// The register's list as a workbook: the register's columns at the widths of its grid.
-std::unique_ptr<DocumentWriter> makeRegisterWorkbook(const TmxCustomExport& exporter,
-                                                     DocumentOutput& output);
-
 } // namespace norvix::exporting

@@ -1,5 +1,6 @@
 #include "ListingSource.h"
 
+#include "export/core/XlsxWriter.h"
 #include "register/core/RegisterColumns.h"
 #include "store/PersonTable.h"
 #include "store/Query.h"
@@ -101,6 +102,14 @@ void ListingSource::ReadRecord(TmxValues& values) {
             value = std::move(text);
     }
     ++position_;
+}
+
+std::unique_ptr<DocumentWriter> makeRegisterWorkbook(const TmxCustomExport& exporter,
+                                                     DocumentOutput& output) {
+    QList<int> pixels;
+    for (const population::RegisterColumn& column : registerColumns())
+        pixels.append(column.gridWidth);
+    return std::make_unique<XlsxWriter>(exporter, output, pixels);
 }
 
 } // namespace norvix::exporting

@@ -1,14 +1,20 @@
 #pragma once
 
-#include "RowSource.h"
+#include "export/core/RowSource.h"
 
 #include <QList>
+
+#include <memory>
 
 namespace norvix::store {
 class Query;
 }
 
 namespace norvix::exporting {
+
+class DocumentOutput;
+class DocumentWriter;
+class TmxCustomExport;
 
 // The register's listing as rows to export: the register's columns, with their captions and
 // alignments, and the texts the register's grid shows for them, in the listing's order and
@@ -42,5 +48,9 @@ private:
     int position_ = 0;
     qint64 bookmark_ = -1;
 };
+
+// The register's list as a workbook: the register's columns at the widths of its grid.
+std::unique_ptr<DocumentWriter> makeRegisterWorkbook(const TmxCustomExport& exporter,
+                                                     DocumentOutput& output);
 
 } // namespace norvix::exporting
