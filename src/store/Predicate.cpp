@@ -1,7 +1,7 @@
 #include "Predicate.h"
 
 #include "Parallel.h"
-#include "Query.h"
+#include "ParameterValue.h"
 #include "StoreError.h"
 #include "platform/CodePage.h"
 #include "platform/DateFormat.h"

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ParameterValue.h"
+
 #include <QDate>
 #include <QObject>
 #include <QString>
@@ -9,20 +11,6 @@
 #include <memory>
 
 namespace norvix::store {
-
-// A value bound to a statement parameter `:NAME`.
-struct ParameterValue {
-    enum class Kind { Text, Number, Date, Null };
-    Kind kind = Kind::Null;
-    QString text;
-    double number = 0;
-    QDate date;
-
-    static ParameterValue fromText(QString value) { return {Kind::Text, std::move(value), 0, {}}; }
-    static ParameterValue fromNumber(double value) { return {Kind::Number, {}, value, {}}; }
-    static ParameterValue fromDate(QDate value) { return {Kind::Date, {}, 0, value}; }
-    static ParameterValue null() { return {}; }
-};
 
 // A statement over one dBase table, named by its path in double quotes, given in lines, and,
 // for a SELECT, its rows. The statement language is the subset the program writes:

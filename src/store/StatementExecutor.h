@@ -1,8 +1,8 @@
 #pragma once
 
 #include "DbfFile.h"
+#include "ParameterValue.h"
 #include "Predicate.h"
-#include "Query.h"
 #include "SqlParser.h"
 
 #include <QHash>
