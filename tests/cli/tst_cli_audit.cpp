@@ -1,6 +1,6 @@
 #include "CliRunner.h"
 #include "FileContent.h"
-#include "RawPersonTable.h"
+#include "PersonTables.h"
 
 #include "platform/DateFormat.h"
 
@@ -9,20 +9,21 @@
 #include <QProcessEnvironment>
 #include <QTest>
 
-using Person = RawPersonTable::Person;
+using norvix::testing::PersonTable;
+using norvix::testing::RawPerson;
+using norvix::testing::Sex;
 
 namespace {
 
-Person person(const QString& idom, const QString& locality, const QString& sex, QDate born) {
-    Person p;
-    p.idom = idom;
+RawPerson person(qlonglong idom, const QString& locality, Sex sex, QDate born) {
+    RawPerson p{norvix::testing::ordinaryPerson(idom)};
     p.locality = locality;
     p.sex = sex;
     p.born = born;
     return p;
 }
 
-void writeCounter(const RawPersonTable& table, const QByteArray& value) {
+void writeCounter(const PersonTable& table, const QByteArray& value) {
     writeFile(table.folder() + QStringLiteral("/Norvix.ini"), "[INDEX]\r\nIDOM=" + value + "\r\n");
 }
 
@@ -33,21 +34,20 @@ class TestCliAudit : public QObject {
 
 private slots:
     void checkExitsWithWhatItFound() {
-        RawPersonTable table;
-        Person p = person(QStringLiteral("0"), QStringLiteral("BRAN"), QStringLiteral("B"),
-                          QDate(1980, 1, 1));
-        p.cnp = QStringLiteral("1800101000001");
-        table.add(p);
+        PersonTable table;
+        RawPerson p = person(0, QStringLiteral("BRAN"), Sex::Male, QDate(1980, 1, 1));
+        p.code = QStringLiteral("1800101000001");
+        table.addRaw(p);
         writeCounter(table, "1");
         const CliResult clean = runCli({QStringLiteral("check"), table.folder()});
         QVERIFY2(clean.exitCode == 0, qPrintable(describe(clean)));
         QCOMPARE(clean.outLines().first(), QString());
         QCOMPARE(clean.outLines().last(), u"total\t0"_qs);
 
-        p.idom = QStringLiteral("1");
+        p.id = 1;
         p.name = QStringLiteral("POPESCU VASILE");
-        p.cnp = QStringLiteral("1800101000002");
-        table.add(p);
+        p.code = QStringLiteral("1800101000002");
+        table.addRaw(p);
         writeCounter(table, "2");
         const CliResult found = runCli({QStringLiteral("check"), table.folder()});
         QVERIFY2(found.exitCode == 1, qPrintable(describe(found)));
@@ -85,13 +85,13 @@ private slots:
 
     // The whole table for a register that one can count by hand, then the pyramid.
     void statsOnADate() {
-        RawPersonTable table;
+        PersonTable table;
         const QDate at(2026, 6, 15);
-        table.add(person(u"1"_qs, u"BRAN"_qs, u"B"_qs, at));
-        table.add(person(u"2"_qs, u"BRAN"_qs, u"F"_qs, at.addDays(1)));
-        table.add(person(u"3"_qs, u"BRAN"_qs, u"F"_qs, at.addYears(-85)));
-        table.add(person(u"4"_qs, u"ŞIRNEA"_qs, u"B"_qs, at.addYears(-85).addDays(1)));
-        table.add(person(u"5"_qs, QString(), u"F"_qs, QDate(2000, 1, 1)));
+        table.addRaw(person(1, u"BRAN"_qs, Sex::Male, at));
+        table.addRaw(person(2, u"BRAN"_qs, Sex::Female, at.addDays(1)));
+        table.addRaw(person(3, u"BRAN"_qs, Sex::Female, at.addYears(-85)));
+        table.addRaw(person(4, u"ŞIRNEA"_qs, Sex::Male, at.addYears(-85).addDays(1)));
+        table.addRaw(person(5, QString(), Sex::Female, QDate(2000, 1, 1)));
         QTemporaryDir out;
         const QString png = out.filePath(QStringLiteral("piramida.png"));
         const CliResult run =
@@ -129,8 +129,8 @@ private slots:
     }
 
     void unwritablePictureIsAFailure() {
-        RawPersonTable table;
-        table.add(person(u"1"_qs, u"BRAN"_qs, u"B"_qs, QDate(1980, 1, 1)));
+        PersonTable table;
+        table.addRaw(person(1, u"BRAN"_qs, Sex::Male, QDate(1980, 1, 1)));
         const CliResult run =
             runCli({QStringLiteral("stats"), table.folder(), QStringLiteral("--png"),
                     table.folder() + QStringLiteral("/no/such/folder/p.png")});
@@ -140,8 +140,8 @@ private slots:
 
     // On a full disk the picture is a failure that says so, and an earlier picture stays.
     void pictureOnAFullDisk() {
-        RawPersonTable table;
-        table.add(person(u"1"_qs, u"BRAN"_qs, u"B"_qs, QDate(1980, 1, 1)));
+        PersonTable table;
+        table.addRaw(person(1, u"BRAN"_qs, Sex::Male, QDate(1980, 1, 1)));
         const QString full = table.folder() + QStringLiteral("/Plin");
         QVERIFY(QDir().mkpath(full));
         const QString png = full + QStringLiteral("/p.png");

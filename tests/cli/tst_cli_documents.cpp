@@ -42,7 +42,7 @@ private slots:
         QFETCH(QString, extension);
         ExportFixture fixture;
         const QString output = fixture.file(QStringLiteral("lista.txt"));
-        const CliResult result = runCli({"export", word, fixture.dataFolder(), output, "--filter",
+        const CliResult result = runCli({"export", word, fixture.folder(), output, "--filter",
                                          "(LOCALIT='BRAN')", "--order", "DATAN"});
         QVERIFY2(result.exitCode == 0, qPrintable(describe(result)));
         const QString written = fixture.file(QStringLiteral("lista") + extension);

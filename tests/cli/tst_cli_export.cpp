@@ -60,10 +60,10 @@ private slots:
             QSKIP("every format of the command line has its writer");
         ExportFixture fixture;
         const QString output = fixture.file(QStringLiteral("lista"));
-        const CliResult result = runCli({"export", word, fixture.dataFolder(), output});
+        const CliResult result = runCli({"export", word, fixture.folder(), output});
         QVERIFY2(result.exitCode == 2, qPrintable(describe(result)));
         QCOMPARE(result.errText().trimmed(), unavailableMessage(TmxExportType(type)));
-        QCOMPARE(QDir(fixture.dataFolder()).entryList(QDir::Files), QStringList{"Om.DBF"});
+        QCOMPARE(QDir(fixture.folder()).entryList(QDir::Files), QStringList{"Om.DBF"});
     }
 
     void fullDiskKeepsTheEarlierFile_data() {
@@ -79,7 +79,7 @@ private slots:
         ExportFixture fixture;
         const QString full = fixture.file(QStringLiteral("Plin"));
         QVERIFY(QDir().mkpath(full));
-        const QStringList args{"export", word, fixture.dataFolder(), full + "/lista"};
+        const QStringList args{"export", word, fixture.folder(), full + "/lista"};
         QVERIFY_CLI(runCli(args), 0);
         const QMap<QString, QByteArray> earlier = snapshot(full);
         QCOMPARE(earlier.size(), 1);

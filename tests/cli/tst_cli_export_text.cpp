@@ -45,7 +45,7 @@ private slots:
         QFETCH(QString, extension);
         QFETCH(QString, filter);
         ExportFixture fixture;
-        QStringList args{"export", word, fixture.dataFolder(), fixture.file("lista.old")};
+        QStringList args{"export", word, fixture.folder(), fixture.file("lista.old")};
         if (!filter.isEmpty())
             args << "--filter" << filter;
         const CliResult result = runCli(args);

@@ -4,6 +4,8 @@
 #include "platform/CodePage.h"
 
 using namespace norvix;
+using norvix::testing::Deceased;
+using norvix::testing::Sex;
 
 namespace {
 
@@ -19,8 +21,9 @@ QList<ExportFixture::Person> persons() {
          s("Str. Lungă 5"),
          s("BRAŞOV"),
          s("1850312080011"),
-         s("B"),
+         Sex::Male,
          QDate(1985, 3, 12),
+         Deceased::No,
          {},
          {}},
         {2,
@@ -30,8 +33,9 @@ QList<ExportFixture::Person> persons() {
          s("Bd. Eroilor 2"),
          s("CLUJ"),
          s("2900101120022"),
-         s("F"),
+         Sex::Female,
          QDate(1990, 1, 1),
+         Deceased::No,
          {},
          s("mutata, Cluj")},
         {3,
@@ -41,8 +45,9 @@ QList<ExportFixture::Person> persons() {
          {},
          s("SIBIU"),
          s("1700615320033"),
-         s("B"),
+         Sex::Male,
          QDate(1970, 6, 15),
+         Deceased::No,
          {},
          s("zis \"Lica\"")},
         {4,
@@ -52,8 +57,9 @@ QList<ExportFixture::Person> persons() {
          s("Nr. 7"),
          s("ARAD"),
          s("2651130020044"),
-         s("F"),
+         Sex::Female,
          QDate(1965, 11, 30),
+         Deceased::No,
          {},
          s("rand unu\r\nrand doi")},
         {5,
@@ -63,8 +69,9 @@ QList<ExportFixture::Person> persons() {
          {},
          s("IAŞI"),
          s("1401224220055"),
-         s("B"),
+         Sex::Male,
          QDate(1940, 12, 24),
+         Deceased::Yes,
          QDate(2020, 2, 29),
          s("<b>vezi</b> & \"nota\"")},
         {6,
@@ -74,8 +81,9 @@ QList<ExportFixture::Person> persons() {
          {},
          s("DEVA"),
          s("1800101200066"),
-         s("B"),
+         Sex::Male,
          QDate(1980, 1, 1),
+         Deceased::No,
          {},
          s("sters")},
     };
@@ -86,9 +94,7 @@ QList<ExportFixture::Person> persons() {
 RegisterExportFixture::RegisterExportFixture()
     : table_(persons()) {
     store::Query remove;
-    remove.addLine(QStringLiteral("DELETE FROM ") +
-                   store::persontable::quotedPath(table_.tablePath()) +
-                   QStringLiteral(" WHERE IDOM=6"));
+    population::prepareDelete(remove, table_.path(), 6);
     remove.execute();
     listing_ = table_.listing();
     source_ = std::make_unique<exporting::ListingSource>(*listing_);

@@ -21,7 +21,7 @@ public:
     QString exportTo(norvix::exporting::TmxExportType type);
 
     norvix::exporting::TmxCustomExport& exporter() { return exporter_; }
-    QString folder() const { return table_.dataFolder(); }
+    QString folder() const { return table_.folder(); }
 
     // Narrows the listing as the register's selection does.
     void filter(const QString& text);

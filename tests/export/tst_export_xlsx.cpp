@@ -9,8 +9,6 @@
 #include "export/core/mxExport.h"
 #include "register/core/ListingSource.h"
 #include "register/core/RegisterColumns.h"
-#include "store/DbfFile.h"
-#include "store/FieldCodec.h"
 
 #include <QFile>
 #include <QRegularExpression>
@@ -19,6 +17,8 @@
 using namespace norvix::exporting;
 namespace zip = norvix::exporting::zip;
 using norvix::testing::convertWithLibreOffice;
+using norvix::testing::Deceased;
+using norvix::testing::Sex;
 
 namespace {
 
@@ -61,15 +61,23 @@ private slots:
     // other formats, texts as text (the code "007" keeps its zeros), dates as dates.
     void readBackCellForCell() {
         ExportFixture fixture;
-        fixture.add(
-            {4, u"DE STERS"_qs, {}, {}, {}, u"BRAN"_qs, {}, u"B"_qs, QDate(1990, 1, 1), {}, {}});
+        fixture.add({4,
+                     u"DE STERS"_qs,
+                     {},
+                     {},
+                     {},
+                     u"BRAN"_qs,
+                     {},
+                     Sex::Male,
+                     QDate(1990, 1, 1),
+                     Deceased::No,
+                     {},
+                     {}});
         norvix::store::Query deletion;
-        deletion.addLine(u"DELETE FROM "_qs +
-                         norvix::store::persontable::quotedPath(fixture.tablePath()));
-        deletion.addLine(u"WHERE IDOM=4"_qs);
+        norvix::population::prepareDelete(deletion, fixture.path(), 4);
         deletion.execute();
 
-        const QString written = exportWorkbook(fixture.dataFolder(), fixture.file(u"lista.xls"_qs));
+        const QString written = exportWorkbook(fixture.folder(), fixture.file(u"lista.xls"_qs));
         QCOMPARE(written, fixture.file(u"lista.xlsx"_qs));
         const auto csv = convertWithLibreOffice(written, textCellsQuoted);
         QVERIFY2(csv.ok(), qPrintable(csv.error));
@@ -97,7 +105,7 @@ private slots:
     // against another, as the register's grid draws them.
     void captionsBordersAndWidths() {
         ExportFixture fixture;
-        const QString written = exportWorkbook(fixture.dataFolder(), fixture.file(u"lista"_qs),
+        const QString written = exportWorkbook(fixture.folder(), fixture.file(u"lista"_qs),
                                                {u"--filter"_qs, u"(NUMEP='POP*')"_qs});
         QVERIFY(!written.isEmpty());
         const auto html = convertWithLibreOffice(written, u"html"_qs);
@@ -136,38 +144,20 @@ private slots:
     // More persons than the old spreadsheet format holds, every one of them in its row.
     void registerOfSeventyThousand() {
         constexpr int persons = 70000;
-        QTemporaryDir folder;
-        using norvix::store::DbfFile;
-        namespace codec = norvix::store::fieldcodec;
-        const QString table = folder.filePath(norvix::store::persontable::createdName);
-        DbfFile::create(table, norvix::store::persontable::fields());
-        {
-            DbfFile file = DbfFile::open(table, DbfFile::Access::Exclusive);
-            const auto field = [&](const char* name) {
-                return file.fields()[file.fieldIndex(QString::fromLatin1(name))];
-            };
-            const QByteArray blank = file.blankRecord();
-            QByteArray records;
-            records.reserve(qsizetype(blank.size()) * persons);
-            for (int i = 0; i < persons; ++i) {
-                QByteArray record = blank;
-                char* bytes = record.data();
-                codec::writeNumber(field("IDOM"), i, bytes);
-                codec::writeText(field("NUMEP"),
-                                 QStringLiteral("PERSOANA %1").arg(i, 5, 10, QLatin1Char('0')),
-                                 bytes);
-                codec::writeText(field("LOCALIT"), u"ŞIRNEA"_qs, bytes);
-                codec::writeText(field("CNP"),
-                                 QStringLiteral("0%1").arg(i, 12, 10, QLatin1Char('0')), bytes);
-                codec::writeText(field("SEX"), i % 2 ? u"F"_qs : u"B"_qs, bytes);
-                codec::writeDate(field("DATAN"), QDate(1950, 1, 1).addDays(i), bytes);
-                codec::writeText(field("DECEDAT"), u"NU"_qs, bytes);
-                records += record;
-            }
-            file.appendRecords(records);
+        norvix::testing::PersonTable table;
+        QList<norvix::testing::RawPerson> records(persons);
+        for (int i = 0; i < persons; ++i) {
+            norvix::testing::RawPerson& person = records[i];
+            person.id = i;
+            person.name = QStringLiteral("PERSOANA %1").arg(i, 5, 10, QLatin1Char('0'));
+            person.locality = u"ŞIRNEA"_qs;
+            person.code = QStringLiteral("0%1").arg(i, 12, 10, QLatin1Char('0'));
+            person.sex = i % 2 ? Sex::Female : Sex::Male;
+            person.born = QDate(1950, 1, 1).addDays(i);
         }
+        table.addRaw(records);
 
-        const QString written = exportWorkbook(folder.path(), folder.filePath(u"oras"_qs));
+        const QString written = exportWorkbook(table.folder(), table.file(u"oras"_qs));
         QVERIFY(!written.isEmpty());
         const auto csv = convertWithLibreOffice(written, textCellsQuoted);
         QVERIFY2(csv.ok(), qPrintable(csv.error));
@@ -197,11 +187,12 @@ private slots:
                                 {},
                                 u"BRAN"_qs,
                                 u"007"_qs,
-                                u"F"_qs,
+                                Sex::Female,
                                 QDate(1890, 5, 1),
+                                Deceased::Yes,
                                 QDate(1960, 4, 3),
                                 u"  <x> & y"_qs}});
-        const QString written = exportWorkbook(fixture.dataFolder(), fixture.file(u"vechi"_qs));
+        const QString written = exportWorkbook(fixture.folder(), fixture.file(u"vechi"_qs));
         QVERIFY(!written.isEmpty());
         const auto csv = convertWithLibreOffice(written, textCellsQuoted);
         QVERIFY2(csv.ok(), qPrintable(csv.error));

@@ -14,6 +14,8 @@
 
 using namespace norvix::exporting;
 using norvix::testing::convertWithLibreOffice;
+using norvix::testing::Deceased;
+using norvix::testing::Sex;
 
 namespace {
 
@@ -22,15 +24,15 @@ namespace {
 QList<ExportFixture::Person> persons() {
     return {
         {1, QStringLiteral("POP ANA"), QStringLiteral("ION"), QStringLiteral("ANA"), QString(),
-         QStringLiteral("BRAN"), QStringLiteral("2750101080021"), QStringLiteral("F"),
-         QDate(1975, 1, 1), QDate(2020, 3, 4), QStringLiteral("mutata; vezi dosarul")},
+         QStringLiteral("BRAN"), QStringLiteral("2750101080021"), Sex::Female, QDate(1975, 1, 1),
+         Deceased::Yes, QDate(2020, 3, 4), QStringLiteral("mutata; vezi dosarul")},
         {2, QStringLiteral("ŞTEFĂNESCU ION"), QStringLiteral("VASILE"), QStringLiteral("MARIA"),
          QStringLiteral("Str. Morii 3"), QStringLiteral("BRAN"), QStringLiteral("1830517080012"),
-         QStringLiteral("B"), QDate(1983, 5, 17), QDate(),
+         Sex::Male, QDate(1983, 5, 17), Deceased::No, QDate(),
          QStringLiteral("acte in C:\\dosar {vechi}")},
         {3, QStringLiteral("ŢICU ZAHARIA"), QString(), QString(), QStringLiteral("Nr. 12, ap. 4"),
-         QStringLiteral("ÎNTORSURA"), QStringLiteral("1900101080031"), QStringLiteral("B"),
-         QDate(1990, 1, 1), QDate(), QStringLiteral("zis\"Nea\"")},
+         QStringLiteral("ÎNTORSURA"), QStringLiteral("1900101080031"), Sex::Male, QDate(1990, 1, 1),
+         Deceased::No, QDate(), QStringLiteral("zis\"Nea\"")},
     };
 }
 

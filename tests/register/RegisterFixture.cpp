@@ -5,7 +5,6 @@
 #include "register/EvidenteU.h"
 #include "register/ModelAddAnaU.h"
 #include "store/PersonTable.h"
-#include "store/Query.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -13,9 +12,6 @@
 #include <QLabel>
 #include <QTest>
 #include <QTimer>
-
-using norvix::store::ParameterValue;
-using norvix::store::Query;
 
 RegisterFixture::RegisterFixture(const QString& dataFolder)
     : Form1(std::make_unique<TForm1>())
@@ -34,25 +30,8 @@ QString RegisterFixture::tablePath() const {
     return norvix::store::persontable::path(Form1->DataFolder);
 }
 
-void RegisterFixture::addPerson(const Person& person) {
-    Query insert;
-    insert.addLine(QStringLiteral("INSERT INTO \"%1\"").arg(tablePath()));
-    insert.addLine(QStringLiteral("(IDOM, NUMEP, LOCALIT, SEX, DATAN, DECEDAT, DATAD, OBS)"));
-    insert.addLine(QStringLiteral("VALUES (:IDOM, :NUMEP, :LOCALIT, :SEX, :DATAN, :DECEDAT, "
-                                  ":DATAD, :OBS)"));
-    insert.bindParameter(QStringLiteral("IDOM"), ParameterValue::fromNumber(person.id));
-    insert.bindParameter(QStringLiteral("NUMEP"), ParameterValue::fromText(person.name));
-    insert.bindParameter(QStringLiteral("LOCALIT"), ParameterValue::fromText(person.locality));
-    insert.bindParameter(QStringLiteral("SEX"), ParameterValue::fromText(person.sex));
-    insert.bindParameter(QStringLiteral("DATAN"), ParameterValue::fromDate(person.born));
-    const bool dead = person.died.isValid();
-    insert.bindParameter(
-        QStringLiteral("DECEDAT"),
-        ParameterValue::fromText(dead ? QStringLiteral("DA") : QStringLiteral("NU")));
-    insert.bindParameter(QStringLiteral("DATAD"),
-                         dead ? ParameterValue::fromDate(person.died) : ParameterValue::null());
-    insert.bindParameter(QStringLiteral("OBS"), ParameterValue::fromText(person.remarks));
-    insert.execute();
+void RegisterFixture::addPerson(const norvix::testing::PersonRecord& person) {
+    norvix::testing::PersonTable::existing(tablePath()).add(person);
 }
 
 namespace {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "PersonTables.h"
 #include "ProgramFolderFixture.h"
 
 #include <QDate>
@@ -19,21 +20,12 @@ class TForm1;
 // register window over them, made as the program makes them.
 class RegisterFixture {
 public:
-    struct Person {
-        int id;
-        QString name;
-        QString locality;
-        QString sex; // "B" or "F"
-        QDate born;
-        QDate died; // invalid: alive
-        QString remarks = {};
-    };
-
     // `dataFolder`, relative to the program folder, defaults to the program's Data.
     explicit RegisterFixture(const QString& dataFolder = QStringLiteral("Data"));
     ~RegisterFixture();
 
-    void addPerson(const Person& person);
+    // Through the register's insert.
+    void addPerson(const norvix::testing::PersonRecord& person);
     QString tablePath() const;
 
     // Opens the register, runs `whileOpen` once it is shown, then closes it.

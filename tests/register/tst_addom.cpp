@@ -1,3 +1,4 @@
+#include "PersonTables.h"
 #include "ProgramFolderFixture.h"
 #include "Typing.h"
 #include "app/Unit1.h"
@@ -6,7 +7,6 @@
 #include "register/CNPEdit.h"
 #include "register/ModelAddAnaU.h"
 #include "store/PersonTable.h"
-#include "store/Query.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -23,8 +23,6 @@
 #include <functional>
 #include <memory>
 
-using norvix::store::ParameterValue;
-using norvix::store::Query;
 namespace persontable = norvix::store::persontable;
 
 class TestAddOm : public QObject {
@@ -41,17 +39,11 @@ class TestAddOm : public QObject {
             if (name.compare(persontable::fileName, Qt::CaseInsensitive) == 0)
                 QVERIFY(data.remove(name));
         start_->CreatePersonTable();
+        const auto table =
+            norvix::testing::PersonTable::existing(persontable::path(start_->DataFolder));
         int id = 0;
-        for (const QString& locality : localities) {
-            Query insert;
-            insert.addLine(QStringLiteral("INSERT INTO \"%1\" (IDOM, NUMEP, LOCALIT)")
-                               .arg(persontable::path(start_->DataFolder)));
-            insert.addLine(QStringLiteral("VALUES (:IDOM, :NUMEP, :LOCALIT)"));
-            insert.bindParameter(QStringLiteral("IDOM"), ParameterValue::fromNumber(id++));
-            insert.bindParameter(QStringLiteral("NUMEP"), ParameterValue::fromText("POP ION"));
-            insert.bindParameter(QStringLiteral("LOCALIT"), ParameterValue::fromText(locality));
-            insert.execute();
-        }
+        for (const QString& locality : localities)
+            table.add(norvix::testing::person(id++, QStringLiteral("POP ION"), locality));
     }
 
     // Shows the form as the register does and runs `act` while it is open, as the clerk's

@@ -11,7 +11,6 @@
 #include "register/ModelAddAnaU.h"
 #include "store/DbfFile.h"
 #include "store/FieldCodec.h"
-#include "store/Query.h"
 
 #include <QAbstractButton>
 #include <QComboBox>
@@ -23,8 +22,11 @@
 #include <QTimer>
 
 using norvix::store::DbfFile;
-using norvix::store::ParameterValue;
-using norvix::store::Query;
+using norvix::testing::person;
+using norvix::testing::PersonRecord;
+using norvix::testing::PersonTable;
+using norvix::testing::RawPerson;
+using norvix::testing::Sex;
 namespace fieldcodec = norvix::store::fieldcodec;
 
 namespace {
@@ -139,13 +141,8 @@ private slots:
     }
 
     void modifyFillsTheFormAndStoresNullAgain() {
-        fixture->addPerson({41,
-                            QStringLiteral("POPESCU ION"),
-                            QStringLiteral("VALEA"),
-                            QStringLiteral("B"),
-                            QDate(1980, 5, 1),
-                            {},
-                            QStringLiteral("REMARCA")});
+        fixture->addPerson(person(41, QStringLiteral("POPESCU ION"), QStringLiteral("VALEA"),
+                                  Sex::Male, QDate(1980, 5, 1), {}, QStringLiteral("REMARCA")));
         fixture->withRegisterOpen([] {
             QString seenTitle;
             QDate seenDied;
@@ -178,18 +175,10 @@ private slots:
     }
 
     void aChangedPersonHiddenByTheFilterLeavesTheList() {
-        fixture->addPerson({0,
-                            QStringLiteral("POPA ANA"),
-                            QStringLiteral("VALEA"),
-                            QStringLiteral("F"),
-                            QDate(1980, 5, 1),
-                            {}});
-        fixture->addPerson({1,
-                            QStringLiteral("POPESCU ION"),
-                            QStringLiteral("VALEA"),
-                            QStringLiteral("B"),
-                            QDate(1981, 5, 1),
-                            {}});
+        fixture->addPerson(person(0, QStringLiteral("POPA ANA"), QStringLiteral("VALEA"),
+                                  Sex::Female, QDate(1980, 5, 1)));
+        fixture->addPerson(person(1, QStringLiteral("POPESCU ION"), QStringLiteral("VALEA"),
+                                  Sex::Male, QDate(1981, 5, 1)));
         fixture->withRegisterOpen([] {
             fixture->Evidente->Nume->setText(QStringLiteral("POP"));
             QVERIFY(fixture->Evidente->Ox->locate(QStringLiteral("IDOM"), QStringLiteral("1")));
@@ -218,12 +207,8 @@ private slots:
 
     void deleteStandsOnTheNeighbour() {
         for (int id = 0; id < 3; ++id)
-            fixture->addPerson({id,
-                                QStringLiteral("PERSOANA %1").arg(id),
-                                QStringLiteral("VALEA"),
-                                QStringLiteral("B"),
-                                QDate(1980, 1, 1 + id),
-                                {}});
+            fixture->addPerson(person(id, QStringLiteral("PERSOANA %1").arg(id),
+                                      QStringLiteral("VALEA"), Sex::Male, QDate(1980, 1, 1 + id)));
         fixture->withRegisterOpen([] {
             QVERIFY(fixture->Evidente->Ox->locate(QStringLiteral("IDOM"), QStringLiteral("1")));
             fixture->answerMessage(QStringLiteral("NU"));
@@ -250,12 +235,8 @@ private slots:
     }
 
     void deleteAsksByName() {
-        fixture->addPerson({7,
-                            QStringLiteral("POPESCU ION"),
-                            QStringLiteral("VALEA"),
-                            QStringLiteral("B"),
-                            QDate(1980, 1, 1),
-                            {}});
+        fixture->addPerson(person(7, QStringLiteral("POPESCU ION"), QStringLiteral("VALEA"),
+                                  Sex::Male, QDate(1980, 1, 1)));
         fixture->withRegisterOpen([] {
             QString caption, heading, text;
             QStringList buttons;
@@ -293,18 +274,12 @@ private slots:
 
     // A row another program wrote without an identifier must not be taken for person 0.
     void aRowWithoutIdentifierIsRefusedForModifyAndDelete() {
-        fixture->addPerson({0,
-                            QStringLiteral("BARBU ION"),
-                            QStringLiteral("VALEA"),
-                            QStringLiteral("B"),
-                            QDate(1980, 1, 1),
-                            {}});
-        Query blank;
-        blank.addLine(
-            QStringLiteral("INSERT INTO \"%1\" (IDOM, NUMEP, LOCALIT)").arg(fixture->tablePath()));
-        blank.addLine(QStringLiteral("VALUES (:IDOM, 'ANTON ANA', 'ARINI')"));
-        blank.bindParameter(QStringLiteral("IDOM"), ParameterValue::null());
-        blank.execute();
+        fixture->addPerson(person(0, QStringLiteral("BARBU ION"), QStringLiteral("VALEA"),
+                                  Sex::Male, QDate(1980, 1, 1)));
+        RawPerson blank(person(0, QStringLiteral("ANTON ANA"), QStringLiteral("ARINI")));
+        blank.blankId = true;
+        blank.storedSex = blank.storedDeceased = QString();
+        PersonTable::existing(fixture->tablePath()).addRaw(blank);
         const auto before = storedRows(fixture->tablePath());
 
         fixture->withRegisterOpen([] {
@@ -333,12 +308,8 @@ private slots:
 
     // The locality list helps to pick, but a new locality is stored exactly as typed.
     void aNewLocalityIsStoredAsTyped() {
-        fixture->addPerson({41,
-                            QStringLiteral("BARBU ION"),
-                            QStringLiteral("VALEA"),
-                            QStringLiteral("B"),
-                            QDate(1980, 1, 1),
-                            {}});
+        fixture->addPerson(person(41, QStringLiteral("BARBU ION"), QStringLiteral("VALEA"),
+                                  Sex::Male, QDate(1980, 1, 1)));
         const auto typeLocality = [](const QString& keys, bool pickFirst) {
             RegisterFixture::whenModal(fixture->AddOm.get(), [keys, pickFirst] {
                 fixture->AddOm->Nume->setText(QStringLiteral("POPA ION"));
@@ -366,13 +337,9 @@ private slots:
 
     // Neither the code nor the picker invents a birth date for a person stored without one.
     void aPersonWithoutBirthDateKeepsNone() {
-        Query unborn;
-        unborn.addLine(QStringLiteral("INSERT INTO \"%1\" (IDOM, NUMEP, LOCALIT, CNP, SEX, DATAN, "
-                                      "DECEDAT)")
-                           .arg(fixture->tablePath()));
-        unborn.addLine(QStringLiteral("VALUES (5, 'POPA ION', 'VALEA', '1800501123455', 'B', "
-                                      "NULL, 'NU')"));
-        unborn.execute();
+        PersonRecord unborn = person(5, QStringLiteral("POPA ION"), QStringLiteral("VALEA"));
+        unborn.code = QStringLiteral("1800501123455");
+        fixture->addPerson(unborn);
         fixture->withRegisterOpen([] {
             bool shownEmpty = false;
             RegisterFixture::whenModal(fixture->AddOm.get(), [&] {

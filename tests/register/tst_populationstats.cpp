@@ -1,4 +1,4 @@
-#include "RawPersonTable.h"
+#include "PersonTables.h"
 
 #include "register/core/PopulationPyramid.h"
 #include "register/core/PopulationStats.h"
@@ -7,14 +7,15 @@
 #include <QTest>
 
 using namespace norvix::population;
-using Person = RawPersonTable::Person;
+using norvix::testing::PersonTable;
+using norvix::testing::RawPerson;
 
 namespace {
 
 const QDate at(2026, 6, 15);
 
-Person born(const QString& locality, const QString& sex, QDate date) {
-    Person p;
+RawPerson born(const QString& locality, Sex sex, QDate date) {
+    RawPerson p{norvix::testing::ordinaryPerson()};
     p.locality = locality;
     p.sex = sex;
     p.born = date;
@@ -62,28 +63,30 @@ private slots:
     // A table counted by hand: who is living on the date, in which group, and the order of
     // the localities.
     void livingPersonsOnADate() {
-        RawPersonTable table;
-        table.add(born(u"BRAN"_qs, u"B"_qs, at));                  // 0-4
-        table.add(born(u"BRAN"_qs, u"F"_qs, at.addDays(1)));       // not yet born
-        table.add(born(u"BRAN"_qs, u"F"_qs, QDate(1941, 6, 15)));  // exactly 85
-        table.add(born(u"BRAN"_qs, u"B"_qs, QDate(1941, 6, 16)));  // 84
-        table.add(born(u"ŞIRNEA"_qs, u"F"_qs, QDate(2000, 1, 1))); // 26
-        table.add(born(u"SATU"_qs, u"B"_qs, QDate(2000, 1, 1)));
-        table.add(born(u"ZĂRNEŞTI"_qs, u"B"_qs, QDate(2000, 1, 1)));
-        table.add(born(QString(), u"F"_qs, QDate(2000, 1, 1)));
-        Person p = born(u"BRAN"_qs, u"B"_qs, QDate(1950, 1, 1));
-        p.deceased = u"DA"_qs;
+        PersonTable table;
+        table.addRaw(born(u"BRAN"_qs, Sex::Male, at));                    // 0-4
+        table.addRaw(born(u"BRAN"_qs, Sex::Female, at.addDays(1)));       // not yet born
+        table.addRaw(born(u"BRAN"_qs, Sex::Female, QDate(1941, 6, 15)));  // exactly 85
+        table.addRaw(born(u"BRAN"_qs, Sex::Male, QDate(1941, 6, 16)));    // 84
+        table.addRaw(born(u"ŞIRNEA"_qs, Sex::Female, QDate(2000, 1, 1))); // 26
+        table.addRaw(born(u"SATU"_qs, Sex::Male, QDate(2000, 1, 1)));
+        table.addRaw(born(u"ZĂRNEŞTI"_qs, Sex::Male, QDate(2000, 1, 1)));
+        table.addRaw(born(QString(), Sex::Female, QDate(2000, 1, 1)));
+        RawPerson p = born(u"BRAN"_qs, Sex::Male, QDate(1950, 1, 1));
+        p.deceased = Deceased::Yes;
         p.died = at; // dead by the end of the day
-        table.add(p);
+        table.addRaw(p);
         p.died = at.addDays(1); // still living on the date
-        table.add(p);
+        table.addRaw(p);
         p.died = QDate();
-        table.add(p); // dead, date unknown
-        p = born(u"BRAN"_qs, u"B"_qs, QDate(1950, 1, 1));
+        table.addRaw(p); // dead, date unknown
+        p = born(u"BRAN"_qs, Sex::Male, QDate(1950, 1, 1));
         p.deleted = true;
-        table.add(p);
-        table.add(born(u"BRAN"_qs, u"B"_qs, QDate()));
-        table.add(born(u"BRAN"_qs, u"X"_qs, QDate(1950, 1, 1)));
+        table.addRaw(p);
+        table.addRaw(born(u"BRAN"_qs, Sex::Male, QDate()));
+        RawPerson unknownSex = born(u"BRAN"_qs, Sex::Male, QDate(1950, 1, 1));
+        unknownSex.storedSex = u"X"_qs;
+        table.addRaw(unknownSex);
 
         const PopulationStats stats = populationOn(table.folder(), at);
         QCOMPARE(stats.at, at);

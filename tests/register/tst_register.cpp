@@ -18,6 +18,10 @@
 #include <QTest>
 #include <QTimer>
 
+using norvix::testing::person;
+using norvix::testing::PersonRecord;
+using norvix::testing::Sex;
+
 namespace {
 
 // The program folder and the windows of the running test.
@@ -53,41 +57,20 @@ class TestRegister : public QObject {
 private slots:
     void init() {
         fixture = std::make_unique<RegisterFixture>();
-        const QList<RegisterFixture::Person> persons = {
-            {0,
-             QStringLiteral("POPESCU ION"),
-             QStringLiteral("VALEA"),
-             QStringLiteral("B"),
-             QDate(1980, 5, 1),
-             {}},
-            {1,
-             QStringLiteral("POPA MARIA"),
-             QStringLiteral("ARINI"),
-             QStringLiteral("F"),
-             QDate(1990, 2, 10),
-             {}},
-            {2, QStringLiteral("IONESCU DAN"), QStringLiteral("VALEA"), QStringLiteral("B"),
-             QDate(1950, 1, 1), today.addMonths(-2)},
-            {3,
-             QStringLiteral("O'NEILL ANA"),
-             QStringLiteral("ARINI"),
-             QStringLiteral("F"),
-             QDate(2000, 3, 3),
-             {}},
-            {4,
-             QStringLiteral("ŞTEFAN ŞERBAN"),
-             QString(),
-             QStringLiteral("B"),
-             QDate(1970, 7, 7),
-             {}},
-            {5, QStringLiteral("ANTON ELENA"), QStringLiteral("BRAŞOV"), QStringLiteral("F"),
-             QDate(1940, 4, 4), today.addYears(-3)},
-            {6,
-             QStringLiteral("POPOVICI RADU"),
-             QStringLiteral("VALEA"),
-             QStringLiteral("B"),
-             today.addDays(-30),
-             {}},
+        const QList<PersonRecord> persons = {
+            person(0, QStringLiteral("POPESCU ION"), QStringLiteral("VALEA"), Sex::Male,
+                   QDate(1980, 5, 1)),
+            person(1, QStringLiteral("POPA MARIA"), QStringLiteral("ARINI"), Sex::Female,
+                   QDate(1990, 2, 10)),
+            person(2, QStringLiteral("IONESCU DAN"), QStringLiteral("VALEA"), Sex::Male,
+                   QDate(1950, 1, 1), today.addMonths(-2)),
+            person(3, QStringLiteral("O'NEILL ANA"), QStringLiteral("ARINI"), Sex::Female,
+                   QDate(2000, 3, 3)),
+            person(4, QStringLiteral("ŞTEFAN ŞERBAN"), QString(), Sex::Male, QDate(1970, 7, 7)),
+            person(5, QStringLiteral("ANTON ELENA"), QStringLiteral("BRAŞOV"), Sex::Female,
+                   QDate(1940, 4, 4), today.addYears(-3)),
+            person(6, QStringLiteral("POPOVICI RADU"), QStringLiteral("VALEA"), Sex::Male,
+                   today.addDays(-30)),
         };
         for (const auto& person : persons)
             fixture->addPerson(person);

@@ -1,4 +1,4 @@
-#include "RawPersonTable.h"
+#include "PersonTables.h"
 
 #include "FileContent.h"
 #include "register/core/RegisterAudit.h"
@@ -7,20 +7,21 @@
 #include <QTest>
 
 using namespace norvix::population;
-using Person = RawPersonTable::Person;
+using norvix::testing::PersonTable;
+using norvix::testing::RawPerson;
 
 namespace {
 
 const QDate today(2026, 6, 15);
 
-Person person(const QString& idom, const QString& name) {
-    Person p;
-    p.idom = idom;
-    p.name = name;
+// An empty `idom` is a blank identifier.
+RawPerson person(const QString& idom, const QString& name) {
+    RawPerson p{norvix::testing::ordinaryPerson(idom.toLongLong(), name)};
+    p.blankId = idom.isEmpty();
     return p;
 }
 
-void writeCounter(const RawPersonTable& table, const QByteArray& value) {
+void writeCounter(const PersonTable& table, const QByteArray& value) {
     writeFile(table.folder() + QStringLiteral("/Norvix.ini"), "[INDEX]\r\nIDOM=" + value + "\r\n");
 }
 
@@ -38,84 +39,84 @@ private slots:
     // One person of each kind beside clean ones: the exact lines, in the report's order, and
     // the count of each kind.
     void everyKindOfFinding() {
-        RawPersonTable table;
-        Person clean = person(QStringLiteral("0"), QStringLiteral("POPESCU ION"));
-        clean.cnp = QStringLiteral("1800101000001");
-        table.add(clean);
-        Person woman = person(QStringLiteral("1"), QStringLiteral("IONESCU MARIA"));
-        woman.cnp = QStringLiteral("2850315000006");
-        woman.sex = QStringLiteral("F");
+        PersonTable table;
+        RawPerson clean = person(QStringLiteral("0"), QStringLiteral("POPESCU ION"));
+        clean.code = QStringLiteral("1800101000001");
+        table.addRaw(clean);
+        RawPerson woman = person(QStringLiteral("1"), QStringLiteral("IONESCU MARIA"));
+        woman.code = QStringLiteral("2850315000006");
+        woman.sex = Sex::Female;
         woman.born = QDate(1985, 3, 15);
-        table.add(woman);
-        Person dead = person(QStringLiteral("2"), QStringLiteral("VLAD ANA"));
-        dead.deceased = QStringLiteral("DA");
+        table.addRaw(woman);
+        RawPerson dead = person(QStringLiteral("2"), QStringLiteral("VLAD ANA"));
+        dead.deceased = Deceased::Yes;
         dead.died = QDate(2020, 5, 5);
-        table.add(dead);
-        Person exactly120 = person(QStringLiteral("3"), QStringLiteral("BATRAN PETRE"));
+        table.addRaw(dead);
+        RawPerson exactly120 = person(QStringLiteral("3"), QStringLiteral("BATRAN PETRE"));
         exactly120.born = today.addYears(-maximumAge);
-        table.add(exactly120);
+        table.addRaw(exactly120);
 
-        Person p = person(QStringLiteral("4"), QStringLiteral("COD GRESIT"));
-        p.cnp = QStringLiteral("1800101000002");
-        table.add(p);
+        RawPerson p = person(QStringLiteral("4"), QStringLiteral("COD GRESIT"));
+        p.code = QStringLiteral("1800101000002");
+        table.addRaw(p);
         p = person(QStringLiteral("5"), QStringLiteral("SEX GRESIT"));
-        p.cnp = QStringLiteral("2900720123459");
+        p.code = QStringLiteral("2900720123459");
         p.born = QDate(1990, 7, 20);
-        table.add(p);
+        table.addRaw(p);
         p = person(QStringLiteral("6"), QStringLiteral("DATA GRESITA"));
-        p.cnp = QStringLiteral("1900720123465");
+        p.code = QStringLiteral("1900720123465");
         p.born = QDate(1990, 7, 21);
-        table.add(p);
+        table.addRaw(p);
         for (const char* id : {"7", "8"}) {
             p = person(QString::fromLatin1(id), QStringLiteral("GEAMAN"));
-            p.cnp = QStringLiteral("1960123000011");
+            p.code = QStringLiteral("1960123000011");
             p.born = QDate(1996, 1, 23);
-            table.add(p);
+            table.addRaw(p);
         }
         p = person(QStringLiteral("9"), QStringLiteral("FARA SEX"));
-        p.sex = QStringLiteral("X");
-        table.add(p);
+        p.storedSex = QStringLiteral("X");
+        table.addRaw(p);
         p = person(QStringLiteral("10"), QStringLiteral("FARA STARE"));
-        p.deceased = QString();
-        table.add(p);
+        p.deceased = std::nullopt;
+        table.addRaw(p);
         p = person(QStringLiteral("11"), QStringLiteral("MORT FARA DATA"));
-        p.deceased = QStringLiteral("DA");
-        table.add(p);
+        p.deceased = Deceased::Yes;
+        table.addRaw(p);
         p = person(QStringLiteral("12"), QStringLiteral("VIU CU DATA"));
         p.died = QDate(2020, 1, 1);
-        table.add(p);
+        table.addRaw(p);
         p = person(QStringLiteral("13"), QStringLiteral("NENASCUT"));
         p.born = QDate();
-        table.add(p);
+        table.addRaw(p);
         p = person(QStringLiteral("14"), QStringLiteral("DECES ILIZIBIL"));
-        p.deceased = QStringLiteral("DA");
+        p.deceased = Deceased::Yes;
         p.rawDied = "20201340";
-        table.add(p);
+        table.addRaw(p);
         p = person(QStringLiteral("15"), QStringLiteral("MORT INAINTE"));
-        p.deceased = QStringLiteral("DA");
+        p.deceased = Deceased::Yes;
         p.died = QDate(1979, 12, 31);
-        table.add(p);
+        table.addRaw(p);
         p = person(QStringLiteral("16"), QStringLiteral("MORT MAINE"));
-        p.deceased = QStringLiteral("DA");
+        p.deceased = Deceased::Yes;
         p.died = today.addDays(1);
-        table.add(p);
+        table.addRaw(p);
         p = person(QStringLiteral("17"), QStringLiteral("NASCUT MAINE"));
         p.born = today.addDays(1);
-        table.add(p);
+        table.addRaw(p);
         p = person(QStringLiteral("18"), QStringLiteral("PREA BATRAN"));
         p.born = today.addYears(-maximumAge).addDays(-1);
-        table.add(p);
-        table.add(person(QStringLiteral("19"), QString()));
+        table.addRaw(p);
+        table.addRaw(person(QStringLiteral("19"), QString()));
         p = person(QStringLiteral("20"), QStringLiteral("FARA LOC"));
         p.locality = QString();
-        table.add(p);
-        table.add(person(QStringLiteral("21"), QStringLiteral("DUBLU A")));
-        table.add(person(QStringLiteral("21"), QStringLiteral("DUBLU B")));
-        table.add(person(QString(), QStringLiteral("FARA ID")));
-        Person gone = person(QString(), QString()); // deleted: none of its faults count
+        table.addRaw(p);
+        table.addRaw(person(QStringLiteral("21"), QStringLiteral("DUBLU A")));
+        table.addRaw(person(QStringLiteral("21"), QStringLiteral("DUBLU B")));
+        table.addRaw(person(QString(), QStringLiteral("FARA ID")));
+        RawPerson gone = person(QString(), QString()); // deleted: none of its faults count
         gone.deleted = true;
-        gone.sex = QString();
-        table.add(gone);
+        gone.storedSex = QString();
+        table.addRaw(gone);
         writeCounter(table, "21");
 
         const AuditReport report = auditRegister(table.folder(), today);
@@ -160,11 +161,11 @@ private slots:
     }
 
     void cleanRegister() {
-        RawPersonTable table;
-        Person p = person(QStringLiteral("0"), QStringLiteral("POPESCU ION"));
-        p.cnp = QStringLiteral("1800101000001");
-        table.add(p);
-        table.add(person(QStringLiteral("1"), QStringLiteral("FARA COD"))); // no code is allowed
+        PersonTable table;
+        RawPerson p = person(QStringLiteral("0"), QStringLiteral("POPESCU ION"));
+        p.code = QStringLiteral("1800101000001");
+        table.addRaw(p);
+        table.addRaw(person(QStringLiteral("1"), QStringLiteral("FARA COD"))); // no code is allowed
         writeCounter(table, "2");
         const AuditReport report = auditRegister(table.folder(), today);
         QVERIFY2(report.clean(), qPrintable(reportLines(report).join(u'\n')));
@@ -188,9 +189,9 @@ private slots:
         QFETCH(QByteArray, counter);
         QFETCH(bool, withPerson);
         QFETCH(bool, found);
-        RawPersonTable table;
+        PersonTable table;
         if (withPerson)
-            table.add(person(QStringLiteral("7"), QStringLiteral("POPESCU ION")));
+            table.addRaw(person(QStringLiteral("7"), QStringLiteral("POPESCU ION")));
         if (!counter.isEmpty())
             writeCounter(table, counter);
         const AuditReport report = auditRegister(table.folder(), today);

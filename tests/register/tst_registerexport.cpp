@@ -27,6 +27,10 @@
 #include <QTest>
 #include <QTimer>
 
+using norvix::testing::person;
+using norvix::testing::PersonRecord;
+using norvix::testing::Sex;
+
 using namespace norvix::exporting;
 namespace dialogs = norvix::dialogs;
 namespace shell = norvix::shell;
@@ -124,15 +128,15 @@ class TestRegisterExport : public QObject {
 private slots:
     void init() {
         fixture = std::make_unique<RegisterFixture>();
-        const QList<RegisterFixture::Person> persons = {
-            {1, QStringLiteral("ŞTEFĂNESCU ŢUŢU"), QStringLiteral("ÎNTORSURA"), QStringLiteral("B"),
-             QDate(1950, 3, 1), QDate(2020, 4, 2), QStringLiteral("vezi dosarul, fila 3")},
-            {2, QStringLiteral("POPESCU ANA"), QStringLiteral("BRAN"), QStringLiteral("F"),
-             QDate(1984, 7, 9), QDate()},
-            {3, QStringLiteral("IONESCU VASILE"), QStringLiteral("BRAN"), QStringLiteral("B"),
-             QDate(1990, 1, 1), QDate(), QStringLiteral("007")},
+        const QList<PersonRecord> persons = {
+            person(1, QStringLiteral("ŞTEFĂNESCU ŢUŢU"), QStringLiteral("ÎNTORSURA"), Sex::Male,
+                   QDate(1950, 3, 1), QDate(2020, 4, 2), QStringLiteral("vezi dosarul, fila 3")),
+            person(2, QStringLiteral("POPESCU ANA"), QStringLiteral("BRAN"), Sex::Female,
+                   QDate(1984, 7, 9)),
+            person(3, QStringLiteral("IONESCU VASILE"), QStringLiteral("BRAN"), Sex::Male,
+                   QDate(1990, 1, 1), QDate(), QStringLiteral("007")),
         };
-        for (const RegisterFixture::Person& person : persons)
+        for (const PersonRecord& person : persons)
             fixture->addPerson(person);
         viewFolder = std::make_unique<QTemporaryDir>();
         fixture->Evidente->Exp1->SetTempDir(viewFolder->path());

@@ -18,12 +18,14 @@ namespace {
 
 // Stored in this order; by name (Romanian collation) they list as 100 9 2 10 7 41.
 void fill(const PersonTableFixture& table) {
-    table.add({7, "POPESCU ION", "ARAD", "B", QDate(1980, 1, 1), {}, {}});
-    table.add({10, "POPA MARIA", "BRAŞOV", "F", QDate(1990, 6, 15), QDate(2020, 3, 10), {}});
-    table.add({9, "O'BRIEN ANA", "ŞTEI", "F", QDate(1975, 12, 31), {}, {}});
-    table.add({100, "ĂLMAJAN VASILE", "TÂRGU", "B", QDate(2007, 1, 20), QDate(2021, 1, 20), {}});
-    table.add({2, "POP ANDREI", "ĂLMAJ", "B", {}, {}, {}});
-    table.add({41, "POPESCU ION", "ARAD", "B", QDate(1990, 6, 16), {}, {}});
+    table.add(person(7, "POPESCU ION", "ARAD", Sex::Male, QDate(1980, 1, 1)));
+    table.add(
+        person(10, "POPA MARIA", "BRAŞOV", Sex::Female, QDate(1990, 6, 15), QDate(2020, 3, 10)));
+    table.add(person(9, "O'BRIEN ANA", "ŞTEI", Sex::Female, QDate(1975, 12, 31)));
+    table.add(
+        person(100, "ĂLMAJAN VASILE", "TÂRGU", Sex::Male, QDate(2007, 1, 20), QDate(2021, 1, 20)));
+    table.add(person(2, "POP ANDREI", "ĂLMAJ", Sex::Male));
+    table.add(person(41, "POPESCU ION", "ARAD", Sex::Male, QDate(1990, 6, 16)));
 }
 
 QString ids(Query& q) {
@@ -107,8 +109,8 @@ void TestQuery::initTestCase() {
         QStringLiteral("CREATE TABLE \"%1\" (IDOM DECIMAL(4,0), NUMEP CHAR(20))").arg(narrow_));
     create.execute();
     for (int i = 0; i < names.size(); ++i) {
-        names_->add({i, names[i], "ARAD", "B", QDate(2000, 1, 1), {}, {}});
-        mostlyUnique_->add({i, names[i], "ARAD", "B", QDate(2000, 1, 1), {}, {}});
+        names_->add(person(i, names[i], "ARAD", Sex::Male, QDate(2000, 1, 1)));
+        mostlyUnique_->add(person(i, names[i], "ARAD", Sex::Male, QDate(2000, 1, 1)));
         Query insert;
         insert.addLine(
             QStringLiteral("INSERT INTO \"%1\" (IDOM, NUMEP) VALUES (:I, :N)").arg(narrow_));
@@ -117,7 +119,7 @@ void TestQuery::initTestCase() {
         insert.execute();
     }
     for (int i = 0; i < 10; ++i)
-        mostlyUnique_->add({100 + i, QStringLiteral("ZZ%1").arg(i), "ARAD", "B", {}, {}, {}});
+        mostlyUnique_->add(person(100 + i, QStringLiteral("ZZ%1").arg(i), "ARAD", Sex::Male));
 }
 
 void TestQuery::init() {
@@ -320,7 +322,7 @@ void TestQuery::filterSurvivesCloseAndReopen() {
     QCOMPARE(ids(q), QStringLiteral("2 7 10 41"));
 
     // A write through a second query shows at the next opening, still filtered.
-    table_->add({50, "POPOVICI ANA", "ARAD", "F", QDate(1950, 5, 5), {}, {}});
+    table_->add(person(50, "POPOVICI ANA", "ARAD", Sex::Female, QDate(1950, 5, 5)));
     q.close();
     q.open();
     QCOMPARE(ids(q), QStringLiteral("2 50 7 10 41"));
@@ -387,7 +389,7 @@ void TestQuery::romanianLetters() {
                              "ÎNSURĂŢEI", "TURDA", "IAŞI", "SIBIU",  "ŢICLENI", "AIUD"};
     int id = 0;
     for (const QString& locality : stored)
-        table.add({id++, "X", locality, "B", QDate(2000, 1, 1), {}, {}});
+        table.add(person(id++, "X", locality, Sex::Male, QDate(2000, 1, 1)));
     Query q;
     table.openListing(q, "LOCALIT");
     QCOMPARE(PersonTableFixture::column(q, "LOCALIT"),
@@ -402,26 +404,21 @@ void TestQuery::largeOrders() {
     const QStringList parts{"POP", "ĂLMA", "BRAŞ", "ŞTE", "ŢIC", "ÎNS", "ARA", "TÂR", "A", "Z"};
     const int count = 60000;
     {
-        DbfFile file = DbfFile::open(table.folder() + "/Om.DBF", DbfFile::Access::Exclusive);
-        const auto& fields = file.fields();
-        QByteArray records;
+        QList<norvix::testing::RawPerson> records;
         quint32 seed = 12345;
         auto random = [&seed] {
             return (seed = seed * 1103515245u + 12345u) >> 8;
         };
         for (int i = 0; i < count; ++i) {
-            QByteArray record = file.blankRecord();
-            const QString name = parts[random() % parts.size()] + parts[random() % parts.size()] +
-                                 QString::number(random() % 40000);
-            fieldcodec::writeNumber(fields[0], random() % 100000, record.data());
-            fieldcodec::writeText(fields[1], name, record.data());
+            norvix::testing::RawPerson& person = records.emplace_back();
+            person.name = parts[random() % parts.size()] + parts[random() % parts.size()] +
+                          QString::number(random() % 40000);
+            person.id = random() % 100000;
             if (random() % 10)
-                fieldcodec::writeDate(fields[8], QDate(1900, 1, 1).addDays(random() % 40000),
-                                      record.data());
-            fieldcodec::writeText(fields[11], QString::number(i), record.data());
-            records += record;
+                person.born = QDate(1900, 1, 1).addDays(random() % 40000);
+            person.remarks = QString::number(i);
         }
-        file.appendRecords(records);
+        table.addRaw(records);
     }
     QCollator collator(QLocale(QLocale::Romanian, QLocale::Romania));
     for (const char* order : {"NUMEP", "DATAN", "IDOM"}) {
@@ -471,8 +468,8 @@ void TestQuery::largeOrders() {
 }
 
 void TestQuery::distinctValues() {
-    table_->add({60, "NOUA", "", "F", QDate(2000, 1, 1), {}, {}});
-    table_->add({61, "NOUA", "ARAD", "F", QDate(2000, 1, 1), {}, {}});
+    table_->add(person(60, "NOUA", "", Sex::Female, QDate(2000, 1, 1)));
+    table_->add(person(61, "NOUA", "ARAD", Sex::Female, QDate(2000, 1, 1)));
     Query q;
     q.addLine("SELECT DISTINCT LOCALIT");
     q.addLine(QStringLiteral("FROM \"%1\"").arg(table_->path()));
@@ -482,7 +479,7 @@ void TestQuery::distinctValues() {
     QCOMPARE(PersonTableFixture::column(q, "LOCALIT"),
              QStringList({"", "ARAD", "ĂLMAJ", "BRAŞOV", "ŞTEI", "TÂRGU"}));
     // Filtered, each value still shows once, however many rows hold it.
-    table_->add({62, "ALTA", "ARAD", "B", QDate(2001, 1, 1), {}, {}});
+    table_->add(person(62, "ALTA", "ARAD", Sex::Male, QDate(2001, 1, 1)));
     q.close();
     q.open();
     q.setFilterText("(LOCALIT='A*')");
@@ -828,7 +825,7 @@ void TestQuery::listingKeepsTheTableAsOpened() {
     case Change::WriteHere:
         execute("UPDATE " + table + " SET LOCALIT='ARINI', OBS='SCHIMBAT' WHERE LOCALIT='ARAD'");
         execute("DELETE FROM " + table + " WHERE IDOM=9");
-        table_->add({50, "ZAHARIA ION", "ARAD", "B", QDate(1970, 1, 1), {}, {}});
+        table_->add(person(50, "ZAHARIA ION", "ARAD", Sex::Male, QDate(1970, 1, 1)));
         break;
     case Change::PackHere: {
         execute("DELETE FROM " + table + " WHERE IDOM=9");

@@ -29,8 +29,8 @@ QList<QueryModel::Column> gridColumns() {
 
 void TestQueryModel::showsTheQuerysRows() {
     PersonTableFixture table;
-    table.add({1, "POPA ANA", "ARAD", "F", QDate(1990, 6, 15), {}, {}});
-    table.add({2, "ALBU ION", "ARAD", "B", {}, {}, {}});
+    table.add(person(1, "POPA ANA", "ARAD", Sex::Female, QDate(1990, 6, 15)));
+    table.add(person(2, "ALBU ION", "ARAD", Sex::Male));
     Query q;
     QueryModel model(&q);
     QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
@@ -59,7 +59,7 @@ void TestQueryModel::showsTheQuerysRows() {
 
 void TestQueryModel::resetsOnlyWhenViewsAreNotSuspended() {
     PersonTableFixture table;
-    table.add({1, "POPA ANA", "ARAD", "F", QDate(1990, 6, 15), {}, {}});
+    table.add(person(1, "POPA ANA", "ARAD", Sex::Female, QDate(1990, 6, 15)));
     Query q;
     QueryModel model(&q);
     model.setColumns(gridColumns());
@@ -71,7 +71,7 @@ void TestQueryModel::resetsOnlyWhenViewsAreNotSuspended() {
     // The view still counts the rows of the last reset and reads them harmlessly.
     QCOMPARE(model.rowCount(), 1);
     QCOMPARE(model.data(model.index(0, 0)).toString(), QString());
-    table.add({2, "ALBU ION", "ARAD", "B", {}, {}, {}});
+    table.add(person(2, "ALBU ION", "ARAD", Sex::Male));
     q.open();
     QCOMPARE(resets.count(), 0);
     q.resumeViews();

@@ -1,6 +1,7 @@
 #include "QueryFixture.h"
 
 #include "store/DbfFile.h"
+#include "store/PersonTable.h"
 #include "store/Query.h"
 #include "store/StoreError.h"
 
@@ -143,8 +144,9 @@ void TestQueryStatements::statements() {
     QFETCH(QStringList, statements);
     QFETCH(QString, rows);
     PersonTableFixture table;
-    table.add({7, "POPESCU ION", "ARAD", "B", QDate(1980, 1, 1), {}, {}});
-    table.add({10, "POPA MARIA", "BRAŞOV", "F", QDate(1990, 6, 15), QDate(2020, 3, 10), {}});
+    table.add(person(7, "POPESCU ION", "ARAD", Sex::Male, QDate(1980, 1, 1)));
+    table.add(
+        person(10, "POPA MARIA", "BRAŞOV", Sex::Female, QDate(1990, 6, 15), QDate(2020, 3, 10)));
     for (const QString& statement : statements) {
         QString s = statement;
         if (QTest::currentDataTag() ==
@@ -158,7 +160,7 @@ void TestQueryStatements::statements() {
 void TestQueryStatements::parametersOfEveryType() {
     PersonTableFixture table;
     const QString typed = QStringLiteral("EL A SPUS \"DA\", L'A VAZUT: 10:30");
-    table.add({5, typed, "IAŞI", "F", QDate(2001, 2, 28), QDate(2024, 2, 29), typed});
+    table.add(person(5, typed, "IAŞI", Sex::Female, QDate(2001, 2, 28), QDate(2024, 2, 29), typed));
 
     Query q;
     table.openListing(q);
@@ -308,7 +310,7 @@ void TestQueryStatements::errors() {
     QFETCH(QStringList, lines);
     QFETCH(QStringList, fragments);
     PersonTableFixture table;
-    table.add({7, "POPESCU ION", "ARAD", "B", QDate(1980, 1, 1), {}, {}});
+    table.add(person(7, "POPESCU ION", "ARAD", Sex::Male, QDate(1980, 1, 1)));
     QFile file(table.folder() + QStringLiteral("/Om.DBF"));
     QVERIFY(file.open(QIODevice::ReadOnly));
     const QByteArray before = file.readAll();
@@ -337,7 +339,7 @@ void TestQueryStatements::errors() {
 
 void TestQueryStatements::createRefusesAnExistingTableInAnyCase() {
     PersonTableFixture table;
-    table.add({7, "POPESCU ION", "ARAD", "B", QDate(1980, 1, 1), {}, {}});
+    table.add(person(7, "POPESCU ION", "ARAD", Sex::Male, QDate(1980, 1, 1)));
     for (const char* name : {"Om.DBF", "OM.DBF", "om.dbf"}) {
         Query q;
         for (const QString& line : norvix::store::persontable::createStatementFor(
@@ -354,10 +356,10 @@ void TestQueryStatements::createRefusesAnExistingTableInAnyCase() {
 
 void TestQueryStatements::writesWhileAListingIsOpen() {
     PersonTableFixture table;
-    table.add({7, "POPESCU ION", "ARAD", "B", QDate(1980, 1, 1), {}, {}});
+    table.add(person(7, "POPESCU ION", "ARAD", Sex::Male, QDate(1980, 1, 1)));
     Query listing;
     table.openListing(listing);
-    table.add({8, "POPA ANA", "ARAD", "F", QDate(1981, 1, 1), {}, {}});
+    table.add(person(8, "POPA ANA", "ARAD", Sex::Female, QDate(1981, 1, 1)));
     run(table, "UPDATE \"<P>\" SET LOCALIT='ARINI' WHERE IDOM=7");
     // The open listing keeps what it read; reopening shows the writes.
     QCOMPARE(listing.count(), 1);
