@@ -14,10 +14,10 @@ int main(int argc, char** argv) {
         return 0;
 
     int result = 1;
-    std::unique_ptr<norvix::app::Windows> windows;
+    std::unique_ptr<norvix::program::Windows> windows;
     try {
-        windows = std::make_unique<norvix::app::Windows>();
-        norvix::app::Windows* const program = windows.get();
+        windows = std::make_unique<norvix::program::Windows>();
+        norvix::program::Windows* const program = windows.get();
         // Connected to the start window, the request ends with the windows.
         QObject::connect(&instance, &norvix::platform::SingleInstance::activationRequested,
                          program->Form1.get(), [program] { program->bringProgramForward(); });

@@ -15,7 +15,7 @@
 
 #include <QApplication>
 
-namespace norvix::app {
+namespace norvix::program {
 
 Windows::Windows()
     : Form1(std::make_unique<TForm1>())
@@ -66,4 +66,4 @@ void Windows::bringProgramForward() {
         Application::bringForward(modal);
 }
 
-} // namespace norvix::app
+} // namespace norvix::program

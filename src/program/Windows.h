@@ -17,7 +17,7 @@ namespace norvix::access {
 class Admission;
 }
 
-namespace norvix::app {
+namespace norvix::program {
 
 // The program's windows, each created once at start-up in the order below and alive for the
 // whole run. This is the one place that knows several windows: each window is given what it
@@ -57,4 +57,4 @@ private:
     const std::unique_ptr<access::Admission> admission_;
 };
 
-} // namespace norvix::app
+} // namespace norvix::program

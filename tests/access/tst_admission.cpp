@@ -29,7 +29,7 @@ namespace machinerecord = norvix::store::machinerecord;
 namespace {
 
 // The program's windows for the running test, made as the program entry makes them.
-std::unique_ptr<norvix::app::Windows> windows;
+std::unique_ptr<norvix::program::Windows> windows;
 
 const QString noPasswordText = QStringLiteral("        ATENTIE!\nNu aveti nici o parola!");
 
@@ -87,7 +87,7 @@ private slots:
     void init() {
         QDir().rmdir(recordFile());
         QFile::remove(recordFile());
-        windows = std::make_unique<norvix::app::Windows>();
+        windows = std::make_unique<norvix::program::Windows>();
         windows->Form3->show();
         QVERIFY(QTest::qWaitForWindowExposed(windows->Form3.get()));
     }

@@ -294,7 +294,7 @@ private slots:
         QFETCH(QString, press);
         QFETCH(QString, window);
         ProgramFolderFixture folder;
-        norvix::app::Windows windows;
+        norvix::program::Windows windows;
         windows.Form1->ProgramFolder = folder.path();
         windows.Form1->DataFolder = folder.dataFolder();
         QVERIFY(QDir().mkpath(windows.Form1->DataFolder));
@@ -357,7 +357,7 @@ private slots:
 
     void aboutWindowAndItsWayBack() {
         QFETCH(bool, byEscape);
-        norvix::app::Windows windows;
+        norvix::program::Windows windows;
         TForm3* const main = windows.Form3.get();
         main->show();
         main->SetAccessState(true);

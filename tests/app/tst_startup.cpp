@@ -31,7 +31,7 @@ namespace record = norvix::store::machinerecord;
 namespace {
 
 // The program's windows for the running test, made as the program entry makes them.
-std::unique_ptr<norvix::app::Windows> windows;
+std::unique_ptr<norvix::program::Windows> windows;
 
 using Shown = QPair<int, QString>;
 const QString loading = QStringLiteral("Incarcare date");
@@ -86,7 +86,7 @@ private slots:
         folder_ = std::make_unique<ProgramFolderFixture>();
         reports_ = std::make_unique<ErrorReports>();
         shown_.clear();
-        windows = std::make_unique<norvix::app::Windows>();
+        windows = std::make_unique<norvix::program::Windows>();
     }
     void cleanup() {
         windows.reset();
