@@ -2,6 +2,8 @@
 
 #include <QCoreApplication>
 #include <QFileDevice>
+#include <QFileInfo>
+#include <QStorageInfo>
 
 #include <cerrno>
 
@@ -51,6 +53,14 @@ QString systemErrorText(int code) {
     }
 }
 
+bool isDiskFull(const QString& fileName) {
+    if (fileName.isEmpty())
+        return false;
+    constexpr qint64 fullBelow = 256 * 1024;
+    const QStorageInfo disk(QFileInfo(fileName).absolutePath());
+    return disk.isValid() && disk.bytesAvailable() >= 0 && disk.bytesAvailable() < fullBelow;
+}
+
 QString errorText(const QString& qtText) {
     for (const int code : knownCodes) {
         if (qtText == qt_error_string(code))
@@ -62,11 +72,19 @@ QString errorText(const QString& qtText) {
 }
 
 QString fileErrorText(const QFileDevice& file) {
+    const int lastError = errno;
     const QString qtText = file.errorString();
     if (!isUnknownError(qtText))
         return errorText(qtText);
-    // Qt knew no more than the kind of the failure.
-    switch (file.error()) {
+    // Qt knew no more than the kind of the failure, or not even that: a disk that fills
+    // part-way through a write gives a short write, which Qt passes on as such, and the error
+    // comes only with the next write.
+    const QFileDevice::FileError kind = file.error();
+    const bool writing = kind == QFileDevice::WriteError || kind == QFileDevice::ResourceError ||
+                         kind == QFileDevice::NoError || kind == QFileDevice::UnspecifiedError;
+    if (writing && (lastError == ENOSPC || lastError == EDQUOT || isDiskFull(file.fileName())))
+        return systemErrorText(ENOSPC);
+    switch (kind) {
     case QFileDevice::ReadError:
         return QStringLiteral("eroare la citire");
     case QFileDevice::WriteError:

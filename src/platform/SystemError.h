@@ -15,6 +15,10 @@ QString systemErrorText(int code);
 // What went wrong with the file, from its last error.
 QString fileErrorText(const QFileDevice& file);
 
+// Whether the disk that holds the file has (next to) no room left: a write that failed there
+// failed for that.
+bool isDiskFull(const QString& fileName);
+
 // A text that Qt gave for a system error (QTemporaryDir, QLockFile): worded in Romanian when it is
 // one of the errors above, otherwise as it stands.
 QString errorText(const QString& qtText);

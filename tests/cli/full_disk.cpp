@@ -1,11 +1,14 @@
 // A disk that is full below one folder, for the tests of norvix-cli: loaded into the program
-// (LD_PRELOAD), it makes every write to a file below $NORVIX_FULL_DISK fail as a full disk does,
-// with ENOSPC. Everything else is written as usual.
+// (LD_PRELOAD), it makes the writes to files below $NORVIX_FULL_DISK fail as a full disk does,
+// with ENOSPC. With $NORVIX_FULL_DISK_ROOM set to a number of bytes, that many still go out
+// first, as on a disk that fills part-way through a write: the write that crosses the limit
+// is cut short, and every later one fails. Everything else is written as usual.
 #include <dlfcn.h>
 #include <sys/types.h>
 #include <sys/uio.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -29,6 +32,28 @@ bool isOnTheFullDisk(int fd) {
     return std::strncmp(path, folder, prefix) == 0 && (path[prefix] == '/' || path[prefix] == '\0');
 }
 
+// The bytes that still fit on the disk, for the whole process.
+std::atomic<long long>& room() {
+    static std::atomic<long long> left = [] {
+        const char* text = std::getenv("NORVIX_FULL_DISK_ROOM");
+        return text == nullptr ? 0LL : std::atoll(text);
+    }();
+    return left;
+}
+
+// How many of `size` bytes go out, taken from the room; 0 means the disk is full.
+size_t fitting(size_t size) {
+    long long left = room().load();
+    for (;;) {
+        const long long taken =
+            left < static_cast<long long>(size) ? left : static_cast<long long>(size);
+        if (taken <= 0)
+            return 0;
+        if (room().compare_exchange_weak(left, left - taken))
+            return static_cast<size_t>(taken);
+    }
+}
+
 template <typename F> F next(const char* name) {
     return reinterpret_cast<F>(::dlsym(RTLD_NEXT, name));
 }
@@ -40,8 +65,11 @@ extern "C" {
 ssize_t write(int fd, const void* data, size_t size) {
     static const auto real = next<ssize_t (*)(int, const void*, size_t)>("write");
     if (size > 0 && isOnTheFullDisk(fd)) {
-        errno = ENOSPC;
-        return -1;
+        size = fitting(size);
+        if (size == 0) {
+            errno = ENOSPC;
+            return -1;
+        }
     }
     return real(fd, data, size);
 }
@@ -49,8 +77,11 @@ ssize_t write(int fd, const void* data, size_t size) {
 ssize_t pwrite(int fd, const void* data, size_t size, off_t offset) {
     static const auto real = next<ssize_t (*)(int, const void*, size_t, off_t)>("pwrite");
     if (size > 0 && isOnTheFullDisk(fd)) {
-        errno = ENOSPC;
-        return -1;
+        size = fitting(size);
+        if (size == 0) {
+            errno = ENOSPC;
+            return -1;
+        }
     }
     return real(fd, data, size, offset);
 }
@@ -58,17 +89,26 @@ ssize_t pwrite(int fd, const void* data, size_t size, off_t offset) {
 ssize_t pwrite64(int fd, const void* data, size_t size, off64_t offset) {
     static const auto real = next<ssize_t (*)(int, const void*, size_t, off64_t)>("pwrite64");
     if (size > 0 && isOnTheFullDisk(fd)) {
-        errno = ENOSPC;
-        return -1;
+        size = fitting(size);
+        if (size == 0) {
+            errno = ENOSPC;
+            return -1;
+        }
     }
     return real(fd, data, size, offset);
 }
 
+// Only the first part that fits goes out: a short write, as the kernel gives.
 ssize_t writev(int fd, const struct iovec* parts, int count) {
     static const auto real = next<ssize_t (*)(int, const struct iovec*, int)>("writev");
     if (count > 0 && isOnTheFullDisk(fd)) {
-        errno = ENOSPC;
-        return -1;
+        const size_t size = fitting(parts[0].iov_len);
+        if (size == 0) {
+            errno = ENOSPC;
+            return -1;
+        }
+        static const auto realWrite = next<ssize_t (*)(int, const void*, size_t)>("write");
+        return realWrite(fd, parts[0].iov_base, size);
     }
     return real(fd, parts, count);
 }

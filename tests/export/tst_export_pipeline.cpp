@@ -1,16 +1,20 @@
 #include "FileContent.h"
 #include "MemorySource.h"
 #include "ProbeWriter.h"
+#include "SmallDisk.h"
 
 #include "export/core/DocumentOutput.h"
 #include "export/core/DocumentWriter.h"
 #include "export/core/WriterRegistry.h"
 #include "export/core/mxExport.h"
+#include "platform/SaveFile.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <unistd.h>
 
 using namespace norvix::exporting;
 
@@ -390,6 +394,124 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(ExportError, exporter.RunExport());
         QCOMPARE(readFile(target), QByteArray("earlier"));
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{"lista.TXT"});
+    }
+
+    // The document's name is never written through: a link there is refused, whatever it
+    // points at, and what it points at stays as it was.
+    void aLinkAtTheTargetIsRefused_data() {
+        QTest::addColumn<bool>("dangling");
+        QTest::newRow("to a file in another folder") << false;
+        QTest::newRow("dangling") << true;
+    }
+    void aLinkAtTheTargetIsRefused() {
+        QFETCH(bool, dangling);
+        QTemporaryDir dir;
+        QTemporaryDir elsewhere;
+        const QString pointed = elsewhere.filePath(QStringLiteral("altceva.txt"));
+        if (!dangling)
+            writeFile(pointed, "someone else's");
+        const QString target = dir.filePath(QStringLiteral("lista.TXT"));
+        QVERIFY(QFile::link(pointed, target));
+        MemorySource source = smallSource();
+        TmxCustomExport exporter;
+        exportToFile(exporter, source, xtTXT, target);
+        try {
+            exporter.RunExport();
+            QFAIL("a link at the target was written through");
+        } catch (const ExportError& error) {
+            QVERIFY2(error.message().contains(QStringLiteral("legatura simbolica")),
+                     qPrintable(error.message()));
+        }
+        QVERIFY(QFileInfo(target).isSymLink());
+        QCOMPARE(QDir(elsewhere.path()).entryList(QDir::Files),
+                 dangling ? QStringList() : QStringList{"altceva.txt"});
+        if (!dangling)
+            QCOMPARE(readFile(pointed), QByteArray("someone else's"));
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System),
+                 QStringList{"lista.TXT"});
+    }
+
+    // A file that may not be written is named so, in the clerk's language, and stays.
+    void aReadOnlyTargetIsNamed() {
+        SmallDisk disk(1024 * 1024);
+        const QTemporaryDir dir;
+        const QString folder = disk.isMounted() ? disk.path() : dir.path();
+        const QString target = folder + QStringLiteral("/lista.TXT");
+        writeFile(target, "earlier");
+        if (disk.isMounted()) {
+            QVERIFY(disk.makeReadOnly());
+        } else {
+            if (geteuid() == 0)
+                QSKIP(qPrintable("root needs a read-only disk here, and " + disk.whyNot()));
+            QVERIFY(QFile::setPermissions(target, QFile::ReadOwner));
+        }
+        MemorySource source = smallSource();
+        TmxCustomExport exporter;
+        exportToFile(exporter, source, xtTXT, target);
+        try {
+            exporter.RunExport();
+            QFAIL("a read-only file was replaced");
+        } catch (const ExportError& error) {
+            QVERIFY2(error.message().contains(QStringLiteral("doar pentru citire")),
+                     qPrintable(error.message()));
+            QVERIFY2(!error.message().contains(QStringLiteral("writable")),
+                     qPrintable(error.message()));
+        }
+        QCOMPARE(readFile(target), QByteArray("earlier"));
+    }
+
+    // Without its private folder the view style writes nowhere else: never into the system's
+    // shared temporary folder, which everybody may read.
+    void viewStyleWithoutItsPrivateFolderFails() {
+        QTemporaryDir dir;
+        const QString notAFolder = dir.filePath(QStringLiteral("cache"));
+        writeFile(notAFolder, "a file where the cache folder should be");
+        const QByteArray cache = qgetenv("XDG_CACHE_HOME");
+        qputenv("XDG_CACHE_HOME", QFile::encodeName(notAFolder));
+        const auto restore = qScopeGuard([&] { qputenv("XDG_CACHE_HOME", cache); });
+        const QStringList sharedBefore =
+            QDir(QDir::tempPath()).entryList({QStringLiteral("ZEP*")}, QDir::Files);
+
+        MemorySource source = smallSource();
+        TmxCustomExport exporter;
+        exporter.setSource(&source);
+        exporter.SetExportType(xtTXT);
+        QCOMPARE(exporter.TempDir(), QString());
+        QStringList opened;
+        exporter.OpenDocument = [&](const QString& name) {
+            opened << name;
+        };
+        try {
+            exporter.RunExport();
+            QFAIL("the view style wrote without its private folder");
+        } catch (const ExportError& error) {
+            QVERIFY2(error.message().contains(QStringLiteral("folderul privat")),
+                     qPrintable(error.message()));
+        }
+        QCOMPARE(opened, QStringList());
+        QCOMPARE(QDir(QDir::tempPath()).entryList({QStringLiteral("ZEP*")}, QDir::Files),
+                 sharedBefore);
+    }
+
+    // What a killed export left beside its document goes with the next export there; a
+    // temporary that another export is writing right now stays.
+    void leftoversOfAKilledExportAreRemoved() {
+        QTemporaryDir dir;
+        writeFile(dir.filePath(QStringLiteral(".norvix-a1B2c3.TXT")), "half a register");
+        writeFile(dir.filePath(QStringLiteral(".norvix-q8W7e6.xlsx")), "half a workbook");
+        writeFile(dir.filePath(QStringLiteral(".norvix-notes.txt")), "the clerk's own");
+        writeFile(dir.filePath(QStringLiteral(".norvix-z0X9y8.TXT")), "another export's");
+        QFile busy(dir.filePath(QStringLiteral(".norvix-z0X9y8.TXT")));
+        QVERIFY(busy.open(QIODevice::ReadOnly));
+        QVERIFY(norvix::platform::holdInUse(busy));
+
+        MemorySource source = smallSource();
+        TmxCustomExport exporter;
+        exportToFile(exporter, source, xtTXT, dir.filePath(QStringLiteral("lista.TXT")));
+        QCOMPARE(exporter.RunExport(), dir.filePath(QStringLiteral("lista.TXT")));
+        QStringList left = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden);
+        left.sort();
+        QCOMPARE(left, QStringList({".norvix-notes.txt", ".norvix-z0X9y8.TXT", "lista.TXT"}));
     }
 };
 

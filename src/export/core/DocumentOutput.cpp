@@ -2,7 +2,6 @@
 
 #include "ExportTypes.h"
 #include "platform/CodePage.h"
-#include "platform/SaveFile.h"
 #include "platform/SystemError.h"
 
 #include <QDir>
@@ -16,16 +15,13 @@ DocumentOutput::DocumentOutput(const QString& fileName)
     : fileName_(fileName) {
     if (inMemory())
         return;
-    file_ = std::make_unique<QSaveFile>(fileName_);
-    if (!file_->open(QIODevice::WriteOnly))
-        fail(platform::fileErrorText(*file_));
+    file_ = std::make_unique<platform::ReplacingFile>(fileName_);
+    if (!file_->open())
+        fail(file_->failure());
     pending_.reserve(pieceSize + pieceSize / 4);
 }
 
-DocumentOutput::~DocumentOutput() {
-    if (file_)
-        file_->cancelWriting();
-}
+DocumentOutput::~DocumentOutput() = default;
 
 char* DocumentOutput::extend(qsizetype size) {
     const qsizetype held = pending_.size();
@@ -98,8 +94,8 @@ void DocumentOutput::write(const char* data, qsizetype size) {
 }
 
 void DocumentOutput::flushPiece() {
-    if (file_->write(pending_.constData(), pending_.size()) != pending_.size())
-        fail(platform::fileErrorText(*file_));
+    if (file_->file().write(pending_.constData(), pending_.size()) != pending_.size())
+        fail(platform::fileErrorText(file_->file()));
     pending_.resize(0); // the memory stays for the next piece
 }
 
@@ -107,15 +103,16 @@ void DocumentOutput::overwrite(qint64 position, const char* data, qsizetype size
     // Into the file itself, which then holds everything written so far.
     if (file_ && !pending_.isEmpty())
         flushPiece();
-    const qint64 end = file_ ? file_->pos() : pending_.size();
+    const qint64 end = file_ ? file_->file().pos() : pending_.size();
     if (position < 0 || position + size > end)
         fail(QStringLiteral("scriere in afara documentului"));
     if (!file_) {
         std::memcpy(pending_.data() + position, data, size_t(size));
         return;
     }
-    if (!file_->seek(position) || file_->write(data, size) != size || !file_->seek(end))
-        fail(platform::fileErrorText(*file_));
+    QFile& file = file_->file();
+    if (!file.seek(position) || file.write(data, size) != size || !file.seek(end))
+        fail(platform::fileErrorText(file));
 }
 
 void DocumentOutput::commit() {
@@ -123,8 +120,8 @@ void DocumentOutput::commit() {
         return;
     if (!pending_.isEmpty())
         flushPiece();
-    if (!platform::commitWhole(*file_))
-        fail(platform::fileErrorText(*file_));
+    if (!file_->commit())
+        fail(file_->failure());
     file_.reset();
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 
+#include "platform/SaveFile.h"
+
 #include <QByteArray>
-#include <QSaveFile>
 #include <QString>
 #include <QStringView>
 
@@ -11,7 +12,8 @@ namespace norvix::exporting {
 
 // Where a document's bytes go. A file is written under a temporary name beside it and takes
 // the file's name only in commit(), once complete: a failure leaves no partial file and an
-// earlier file of that name as it was. Without a file name the bytes are kept in memory
+// earlier file of that name as it was (see platform::ReplacingFile: a symbolic link at the name
+// is refused, never written through). Without a file name the bytes are kept in memory
 // (the clipboard's text). The bytes reach the file in large pieces, so that a document of many
 // short lines costs few writes.
 class DocumentOutput {
@@ -55,7 +57,7 @@ private:
     [[noreturn]] void fail(const QString& what) const;
 
     QString fileName_;
-    std::unique_ptr<QSaveFile> file_;
+    std::unique_ptr<platform::ReplacingFile> file_;
     QByteArray pending_; // not yet in the file; the whole document when it is kept in memory
 };
 

@@ -4,6 +4,7 @@
 #include "ExportTypes.h"
 #include "mxExport.h"
 #include "platform/ParallelDeflate.h"
+#include "platform/SaveFile.h"
 #include "platform/SystemError.h"
 
 #include <QDir>
@@ -13,6 +14,7 @@
 #include <xlsxwriter.h>
 #include <zlib.h>
 
+#include <cerrno>
 #include <charconv>
 #include <cmath>
 
@@ -95,6 +97,10 @@ void XlsxWriter::fail(const QString& what) const {
 void XlsxWriter::check(int error, const char* what) const {
     if (error == LXW_NO_ERROR)
         return;
+    // The library writes its workbook beside the document and says no more than which step
+    // failed.
+    if (platform::isDiskFull(workbookFile_.path()))
+        fail(platform::systemErrorText(ENOSPC));
     throw ExportError(QStringLiteral("Documentul %1 nu a putut fi scris (%2): %3")
                           .arg(QDir::toNativeSeparators(output.fileName()), QLatin1String(what),
                                QString::fromUtf8(lxw_strerror(lxw_error(error)))));
@@ -114,17 +120,18 @@ void XlsxWriter::checkDocument() {
 
 void XlsxWriter::startDocument() {
     // Beside the document: a folder the document can be written to takes this small one too.
-    workbookFile_.setFileTemplate(QFileInfo(output.fileName()).absolutePath() +
-                                  QStringLiteral("/.norvix-XXXXXX.xlsx"));
-    if (!workbookFile_.open())
-        fail(platform::fileErrorText(workbookFile_));
-    workbookFile_.close();
+    // Held while the library writes it by name, so that no other export takes it for a
+    // leftover of a killed one.
+    QString failure;
+    if (!workbookFile_.open(QFileInfo(output.fileName()).absolutePath(), QStringLiteral("xlsx"),
+                            true, &failure))
+        fail(failure);
 
     // Constant memory: the library's rows go to disk as they are done, as inline strings.
     lxw_workbook_options options{};
     options.constant_memory = LXW_TRUE;
     options.use_zip64 = LXW_TRUE;
-    const QByteArray name = QFile::encodeName(workbookFile_.fileName());
+    const QByteArray name = QFile::encodeName(workbookFile_.path());
     workbook_ = workbook_new_opt(name.constData(), &options);
     if (workbook_ == nullptr)
         check(LXW_ERROR_MEMORY_MALLOC_FAILED, "workbook_new");
@@ -245,7 +252,7 @@ void XlsxWriter::startSheet() {
     lxw_workbook* workbook = workbook_;
     workbook_ = nullptr; // closing frees it, whatever its outcome
     check(workbook_close(workbook), "workbook_close");
-    QFile made(workbookFile_.fileName());
+    QFile made(workbookFile_.path());
     if (!made.open(QIODevice::ReadOnly))
         fail(platform::fileErrorText(made));
     const QByteArray package = made.readAll();

@@ -4,9 +4,9 @@
 #include "RowSource.h"
 #include "XlsxText.h"
 #include "ZipContainer.h"
+#include "platform/SaveFile.h"
 
 #include <QList>
-#include <QTemporaryFile>
 
 #include <map>
 #include <memory>
@@ -78,7 +78,7 @@ private:
     void flushSheet(bool always);
 
     QList<int> columnPixels_;
-    QTemporaryFile workbookFile_;
+    platform::HeldTemporary workbookFile_;
     lxw_workbook* workbook_ = nullptr;
     lxw_worksheet* sheet_ = nullptr;
     std::map<std::pair<int, int>, lxw_format*> formats_; // by kind and alignment

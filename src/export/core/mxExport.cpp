@@ -153,8 +153,11 @@ TmxCustomExport::TmxCustomExport()
     : DateFormat(dates::format())
     , TimeFormat(QStringLiteral("hh:nn"))
     , DateTimeFormat(TimeFormat + QLatin1Char(' ') + DateFormat) {
+    // The documents shown at once hold the register: they stay in the user's own folder, and
+    // without one the view style fails (never the system's shared temporary folder).
     const QString privateFolder = folders::privateTemporaryFolder();
-    tempDir_ = withSeparator(privateFolder.isEmpty() ? QDir::tempPath() : privateFolder);
+    if (!privateFolder.isEmpty())
+        tempDir_ = withSeparator(privateFolder);
 }
 
 TmxCustomExport::~TmxCustomExport() = default;
@@ -218,6 +221,10 @@ QString TmxCustomExport::OutputFileName(const QString& extension) const {
 }
 
 QString TmxCustomExport::reserveViewName(const QString& extension) const {
+    if (tempDir_.isEmpty())
+        throw ExportError(QStringLiteral("Nu pot crea folderul privat al documentelor de "
+                                         "vizualizare (Temp din folderul cache al "
+                                         "utilizatorului); documentul nu a fost scris."));
     QDir().mkpath(tempDir_);
     for (int unique = 1; unique <= 0xFFFF; ++unique) {
         const QString name = changeExtension(

@@ -9,7 +9,6 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <algorithm>
 #include <bit>
@@ -117,12 +116,17 @@ void TmxNativeExcel::FinishFile() {
 }
 
 void TmxNativeExcel::SaveToFile() const {
-    QSaveFile file(fileName_);
-    if (!file.open(QIODevice::WriteOnly) || file.write(buffer_) != buffer_.size() ||
-        !platform::commitWhole(file))
-        throw ExportError(
-            QStringLiteral("Documentul %1 nu a putut fi scris: %2")
-                .arg(QDir::toNativeSeparators(fileName_), platform::fileErrorText(file)));
+    platform::ReplacingFile file(fileName_);
+    const auto fail = [this](const QString& why) {
+        return ExportError(QStringLiteral("Documentul %1 nu a putut fi scris: %2")
+                               .arg(QDir::toNativeSeparators(fileName_), why));
+    };
+    if (!file.open())
+        throw fail(file.failure());
+    if (file.file().write(buffer_) != buffer_.size())
+        throw fail(platform::fileErrorText(file.file()));
+    if (!file.commit())
+        throw fail(file.failure());
 }
 
 QByteArray TmxNativeExcel::TakeBuffer() {
