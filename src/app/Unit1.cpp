@@ -1,6 +1,7 @@
 #include "Unit1.h"
 
 #include "platform/ProgramFolder.h"
+#include "platform/SaveFile.h"
 #include "platform/widgets/BalloonHint.h"
 #include "platform/widgets/GradientPanel.h"
 #include "register/core/EntryText.h"
@@ -29,6 +30,7 @@
 #include <QThread>
 #include <QTimer>
 
+#include <chrono>
 #include <exception>
 #include <stdexcept>
 
@@ -40,6 +42,8 @@ namespace {
 
 const QString loadingText = QStringLiteral("Incarcare date");
 const QString rebuildingText = QStringLiteral("Refac bazele de date ...");
+// How long the start waits for a restore of the data folder that another run has under way.
+constexpr std::chrono::seconds startPatience{60};
 
 QPixmap emblem() {
     QPixmap picture(65, 65);
@@ -170,9 +174,13 @@ void TForm1::Timer1Timer() {
     if (!QDir(DataFolder).exists() && !QDir().mkpath(DataFolder))
         throw StoreError(
             QStringLiteral("Nu pot crea dosarul %1.").arg(QDir::toNativeSeparators(DataFolder)));
-    // A restore cut short is undone or finished before the table is looked for: a missing
-    // table would otherwise be created afresh, an empty register.
-    norvix::store::finishInterruptedReplacement(DataFolder);
+    // A restore cut short is undone or finished before the table is looked for, and one under
+    // way in another run is waited for: a missing table would otherwise be created afresh, an
+    // empty register.
+    norvix::store::finishInterruptedReplacement(DataFolder, startPatience);
+    // What killed exports and saves left beside their documents holds part of the register.
+    norvix::platform::removeLeftovers(DataFolder);
+    norvix::platform::removeLeftovers(ProgramFolder);
     CreatePersonTable();
 
     // From here on the main window is shown whatever fails; the failure is reported over it.

@@ -174,14 +174,13 @@ void TForm21::BitBtn1Click() {
     if (chosen.isEmpty())
         return;
     const QString archive = QFileInfo(chosen).absoluteFilePath();
-    std::optional<PreviousArchive> previous;
     if (QFileInfo::exists(archive) || QFileInfo(archive).isSymLink()) {
         if (Erori->Mesaj(QStringLiteral("Atentionare"),
                          QStringLiteral("Vreti sa inlocuiti salvarea %1?").arg(native(archive)),
                          TErori::mbYes | TErori::mbNo, TErori::mtWarning) != TErori::mrYes)
             return;
-        previous.emplace(archive);
-        if (!previous->isAside()) {
+        // The earlier archive stays under its name until the new one replaces it whole.
+        if (!canReplaceArchive(archive)) {
             Erori->Mesaj(QStringLiteral("Salvare"),
                          QStringLiteral("Fisierul %1 nu poate fi sters?").arg(native(archive)),
                          TErori::mbOK, TErori::mtError);
@@ -190,6 +189,10 @@ void TForm21::BitBtn1Click() {
     }
 
     SaveSteps steps;
+    QStringList skipped;
+    steps.skipping = [&skipped](const QString& name) {
+        skipped << name;
+    };
     steps.preparing = [this] {
         setEnabled(false);
         Contor->Descr->setText(QStringLiteral("Pregatesc datele..."));
@@ -225,9 +228,12 @@ void TForm21::BitBtn1Click() {
         norvix::Application::reportCurrentException();
         return;
     }
-    if (outcome == SaveOutcome::Saved && previous)
-        previous->replaced();
     tellClerk(*Erori, saveMessage(outcome, Audience::Window, dataFolder()));
+    if (outcome == SaveOutcome::Saved && !skipped.isEmpty())
+        Erori->Mesaj(QStringLiteral("Atentionare"),
+                     QStringLiteral("Nu am salvat din %1 (nu sunt fisiere obisnuite): %2")
+                         .arg(native(dataFolder()), skipped.join(QStringLiteral(", "))),
+                     TErori::mbOK, TErori::mtWarning);
 }
 
 void TForm21::BitBtn2Click() {

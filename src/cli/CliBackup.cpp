@@ -4,6 +4,8 @@
 #include "backup/core/Backup.h"
 #include "backup/core/OutcomeMessages.h"
 
+#include <QDir>
+
 // The nightly save and its check, for administrators who run them from a scheduler: the same
 // jobs as the backup window, without the progress window.
 namespace norvix::cli {
@@ -38,7 +40,15 @@ int runBackup(const QStringList& args, Streams io) {
     if (staging.isEmpty())
         return 1;
     QString reason;
-    const SaveOutcome outcome = saveDataFolder(args[0], args[1], staging, {}, {}, &reason);
+    SaveSteps steps;
+    steps.skipping = [&](const QString& name) {
+        io.err << "norvix-cli backup: "
+               << QStringLiteral("%1 nu este salvat: nu este un fisier obisnuit (o legatura "
+                                 "simbolica sau un dispozitiv).")
+                      .arg(QDir::toNativeSeparators(QDir(args[0]).filePath(name)))
+               << '\n';
+    };
+    const SaveOutcome outcome = saveDataFolder(args[0], args[1], staging, {}, steps, &reason);
     return finished(io, saveMessage(outcome, Audience::CommandLine, args[0], reason));
 }
 

@@ -8,6 +8,10 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <QDeadlineTimer>
+#include <QThread>
+
+#include <algorithm>
 #include <cerrno>
 #include <memory>
 #include <vector>
@@ -58,13 +62,14 @@ bool standsAt(const QString& path) {
     return info.exists() || info.isSymLink();
 }
 
-// The files of the folder (no subfolders), the replacement's own mark left out.
-QStringList filesOf(const QString& folder) {
+// The files of the folder (no subfolders), the replacement's own mark and the `kept` ones left
+// out.
+QStringList filesOf(const QString& folder, const QStringList& kept = {}) {
     QStringList names;
     const QFileInfoList entries = QDir(folder).entryInfoList(
         QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
     for (const QFileInfo& entry : entries) {
-        if (!isReplacementFile(entry.fileName()))
+        if (!isReplacementFile(entry.fileName()) && !kept.contains(entry.fileName()))
             names << entry.fileName();
     }
     return names;
@@ -298,7 +303,12 @@ private:
 
 } // namespace
 
-std::unique_ptr<FolderLock> FolderLock::lock(const QString& folder, bool wait) {
+#ifdef Q_OS_WIN
+// Windows keeps no lock on a folder; the open files themselves are what it refuses to move.
+enum { LOCK_SH = 1, LOCK_EX = 2, LOCK_NB = 4 };
+#endif
+
+std::unique_ptr<FolderLock> FolderLock::lock(const QString& folder, int operation) {
     std::unique_ptr<FolderLock> lock(new FolderLock);
 #ifndef Q_OS_WIN
     lock->fd_ = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -306,23 +316,27 @@ std::unique_ptr<FolderLock> FolderLock::lock(const QString& folder, bool wait) {
         fail(QStringLiteral("deschide folderul"), folder, errno);
     int result = 0;
     do
-        result = ::flock(lock->fd_, wait ? LOCK_EX : LOCK_EX | LOCK_NB);
+        result = ::flock(lock->fd_, operation);
     while (result != 0 && errno == EINTR);
     if (result != 0)
         return nullptr;
 #else
     Q_UNUSED(folder);
-    Q_UNUSED(wait);
+    Q_UNUSED(operation);
 #endif
     return lock;
 }
 
 std::unique_ptr<FolderLock> FolderLock::tryTake(const QString& folder) {
-    return lock(folder, false);
+    return lock(folder, LOCK_EX | LOCK_NB);
 }
 
 std::unique_ptr<FolderLock> FolderLock::take(const QString& folder) {
-    return lock(folder, true);
+    return lock(folder, LOCK_EX);
+}
+
+std::unique_ptr<FolderLock> FolderLock::tryTakeShared(const QString& folder) {
+    return lock(folder, LOCK_SH | LOCK_NB);
 }
 
 FolderLock::~FolderLock() {
@@ -336,17 +350,63 @@ bool isReplacementFile(const QString& fileName) {
     return fileName == markName || fileName == draftName;
 }
 
-InterruptedReplacement finishInterruptedReplacement(const QString& folder) {
+ReplacementRunningError::ReplacementRunningError(const QString& folder)
+    : TableHeldError(QStringLiteral("In folderul %1 se restaureaza chiar acum o salvare; "
+                                    "fisierele lui nu pot fi folosite pana nu se termina.")
+                         .arg(native(folder))) {}
+
+namespace {
+
+bool leftBehind(const Places& at) {
+    return standsAt(at.mark) || standsAt(at.draft) || standsAt(at.incoming) || standsAt(at.aside);
+}
+
+// Tries `take` until it gives a lock or `patience` is over; empty then.
+template <typename Take>
+std::unique_ptr<FolderLock> patiently(std::chrono::milliseconds patience, const Take& take) {
+    const QDeadlineTimer deadline(patience);
+    for (;;) {
+        std::unique_ptr<FolderLock> lock = take();
+        if (lock || deadline.hasExpired())
+            return lock;
+        QThread::msleep(quint64(std::min<qint64>(50, qMax<qint64>(1, deadline.remainingTime()))));
+    }
+}
+
+} // namespace
+
+InterruptedReplacement finishInterruptedReplacement(const QString& folder,
+                                                    std::chrono::milliseconds patience) {
     const Places at(folder);
-    if (!standsAt(at.mark) && !standsAt(at.draft) && !standsAt(at.incoming) && !standsAt(at.aside))
+    if (!leftBehind(at))
         return InterruptedReplacement::None;
-    const std::unique_ptr<FolderLock> lock = FolderLock::tryTake(folder);
+    const std::unique_ptr<FolderLock> lock =
+        patiently(patience, [&] { return FolderLock::tryTake(folder); });
     if (!lock)
-        return InterruptedReplacement::InUse;
+        throw ReplacementRunningError(folder);
     return recover(at);
 }
 
-bool replaceFolderFiles(const QString& folder, const QStringList& incoming, QString* failure) {
+std::unique_ptr<FolderLock> settledForReading(const QString& folder,
+                                              std::chrono::milliseconds patience) {
+    const QDeadlineTimer deadline(patience);
+    const Places at(folder);
+    for (;;) {
+        finishInterruptedReplacement(
+            folder, std::chrono::milliseconds{qMax<qint64>(0, deadline.remainingTime())});
+        std::unique_ptr<FolderLock> lock =
+            patiently(std::chrono::milliseconds{qMax<qint64>(0, deadline.remainingTime())},
+                      [&] { return FolderLock::tryTakeShared(folder); });
+        if (!lock)
+            throw ReplacementRunningError(folder);
+        // A replacement that began and was cut short between the two steps is settled again.
+        if (!leftBehind(at))
+            return lock;
+    }
+}
+
+bool replaceFolderFiles(const QString& folder, const QStringList& incoming, QString* failure,
+                        const QStringList& kept) {
     if (!QDir().mkpath(folder)) {
         *failure = QStringLiteral("nu pot crea folderul %1").arg(native(folder));
         return false;
@@ -354,14 +414,21 @@ bool replaceFolderFiles(const QString& folder, const QStringList& incoming, QStr
     const Places at(folder);
     const std::unique_ptr<FolderLock> lock = FolderLock::tryTake(folder);
     if (!lock) {
-        *failure = QStringLiteral("fisierele folderului %1 sunt inlocuite chiar acum de alt "
-                                  "program")
+        *failure = QStringLiteral("fisierele folderului %1 sunt salvate sau inlocuite chiar acum "
+                                  "de alt program")
                        .arg(native(folder));
         return false;
     }
     QStringList names;
-    for (const QString& file : incoming)
+    for (const QString& file : incoming) {
         names << QFileInfo(file).fileName();
+        if (kept.contains(names.last(), Qt::CaseInsensitive)) {
+            *failure = QStringLiteral("fisierul %1 din arhiva ar inlocui chiar arhiva din care se "
+                                      "restaureaza")
+                           .arg(native(at.inFolder(names.last())));
+            return false;
+        }
+    }
     bool marked = false;
     try {
         recover(at);
@@ -377,7 +444,7 @@ bool replaceFolderFiles(const QString& folder, const QStringList& incoming, QStr
         marked = true;
 
         makeFolder(at.aside);
-        for (const QString& name : filesOf(at.folder()))
+        for (const QString& name : filesOf(at.folder(), kept))
             moveFile(at.inFolder(name), at.inAside(name));
         syncFolder(at.aside);
         for (const QString& name : names)

@@ -1,4 +1,5 @@
 #include "BackupFixtures.h"
+#include "SmallDisk.h"
 
 #include "backup/core/Archive.h"
 #include "backup/core/Backup.h"
@@ -94,8 +95,12 @@ private slots:
     void failedSaveCleansUp();
     void barPositions_data();
     void barPositions();
-    void previousArchive_data();
-    void previousArchive();
+    void replaceableArchive_data();
+    void replaceableArchive();
+    void saveTakesRegularFilesOnly();
+    void saveOfAReadOnlyFolder();
+    void saveLeavesOutItsOwnArchive();
+    void saveLeavesOutExportLeftovers();
 
     void restoreReplacesFiles();
     void restoreOfMissingArchive();
@@ -103,6 +108,7 @@ private slots:
     void restoreWithoutPersonTableAsksFirst();
     void failedCopyPutsPreviousFilesBack();
     void restoreWaitsForNoOneHoldingTheTable();
+    void restoreKeepsTheArchiveItReads();
 
 private:
     std::unique_ptr<QTemporaryDir> dir_;
@@ -357,61 +363,26 @@ void TestBackupJobs::failedSaveCleansUp() {
              QStringList());
 }
 
-void TestBackupJobs::previousArchive_data() {
+void TestBackupJobs::replaceableArchive_data() {
     QTest::addColumn<QString>("standing"); // what stands at the archive's name
-    QTest::addColumn<bool>("nameBesideTaken");
-    QTest::addColumn<bool>("replaced");
-    QTest::addColumn<bool>("aside");
-    QTest::addColumn<QByteArray>("after"); // the archive's bytes afterwards
-
-    QTest::newRow("save failed: put back") << "file" << false << false << true << QByteArray("old");
-    QTest::newRow("save done: deleted") << "file" << false << true << true << QByteArray("new");
-    QTest::newRow("name beside taken, save failed")
-        << "file" << true << false << true << QByteArray("old");
-    QTest::newRow("name beside taken, save done")
-        << "file" << true << true << true << QByteArray("new");
-    QTest::newRow("a folder cannot be set aside")
-        << "folder" << false << false << false << QByteArray();
+    QTest::addColumn<bool>("replaceable");
+    QTest::newRow("nothing") << "" << true;
+    QTest::newRow("an earlier archive") << "file" << true;
+    QTest::newRow("a folder") << "folder" << false;
 }
 
-void TestBackupJobs::previousArchive() {
+void TestBackupJobs::replaceableArchive() {
     QFETCH(QString, standing);
-    QFETCH(bool, nameBesideTaken);
-    QFETCH(bool, replaced);
-    QFETCH(bool, aside);
-    QFETCH(QByteArray, after);
-    QTemporaryDir target;
-    const QString archive = target.filePath("Norvix.nvx");
-    if (standing == "folder") {
-        QVERIFY(QDir().mkpath(archive));
-        writeFile(archive + "/inside", "x");
-    } else {
+    QFETCH(bool, replaceable);
+    const QString archive = dir_->filePath("Norvix.nvx");
+    if (standing == "folder")
+        QVERIFY(QDir().mkpath(archive + "/inside"));
+    else if (standing == "file")
         writeFile(archive, "old");
-    }
-    if (nameBesideTaken)
-        writeFile(archive + ".vechi", "someone else's");
-    const QMap<QString, QByteArray> before = snapshot(target.path());
-    {
-        PreviousArchive previous(archive);
-        QCOMPARE(previous.isAside(), aside);
-        if (aside)
-            QVERIFY(!QFileInfo::exists(archive));
-        else
-            QCOMPARE(snapshot(target.path()), before);
-        if (replaced) {
-            writeFile(archive, "new");
-            previous.replaced();
-        }
-    }
-    if (standing == "folder") {
-        QCOMPARE(snapshot(target.path()), before);
-        QCOMPARE(readFile(archive + "/inside"), QByteArray("x"));
-        return;
-    }
-    QMap<QString, QByteArray> expected{{"Norvix.nvx", after}};
-    if (nameBesideTaken)
-        expected.insert("Norvix.nvx.vechi", "someone else's");
-    QCOMPARE(snapshot(target.path()), expected);
+    QCOMPARE(canReplaceArchive(archive), replaceable);
+    // Asking moves nothing: the earlier archive keeps its name until a new one replaces it.
+    if (standing == "file")
+        QCOMPARE(readFile(archive), QByteArray("old"));
 }
 
 void TestBackupJobs::barPositions_data() {
@@ -568,6 +539,114 @@ void TestBackupJobs::restoreWaitsForNoOneHoldingTheTable() {
     held.close();
     QCOMPARE(restoreDataFolder(archive, data_, root_), RestoreOutcome::Restored);
     QCOMPARE(snapshot(data_), (QMap<QString, QByteArray>{{"Om.dbf", "new table"}}));
+}
+
+// Links are never followed: a link to a file the clerk may not read must not go into an
+// archive that anyone can read, and a dangling one must not make every save fail.
+void TestBackupJobs::saveTakesRegularFilesOnly() {
+    writeFile(data_ + "/Om.dbf", indexedTable());
+    QTemporaryDir elsewhere;
+    writeFile(elsewhere.filePath("secret"), "root only");
+    QVERIFY(QFile::link(elsewhere.filePath("secret"), data_ + "/legatura.txt"));
+    QVERIFY(QFile::link(elsewhere.filePath("gone"), data_ + "/rupta.txt"));
+    QVERIFY(mkfifo(QFile::encodeName(data_ + "/teava").constData(), 0600) == 0);
+
+    const QString archive = dir_->filePath("Norvix.nvx");
+    QStringList skipped;
+    SaveSteps steps;
+    steps.skipping = [&](const QString& name) {
+        skipped << name;
+    };
+    QString failure;
+    QCOMPARE(saveDataFolder(data_, archive, root_, {}, steps, &failure), SaveOutcome::Saved);
+    QCOMPARE(archiveContents(archive).keys(), QStringList({"Om.dbf"}));
+    skipped.sort();
+    QCOMPARE(skipped, QStringList({"legatura.txt", "rupta.txt", "teava"}));
+    QCOMPARE(readFile(elsewhere.filePath("secret")), QByteArray("root only"));
+}
+
+// Saving only reads the folder: a data folder on a disk mounted read-only, or one without the
+// right to write, is saved.
+void TestBackupJobs::saveOfAReadOnlyFolder() {
+    SmallDisk disk(4 * 1024 * 1024);
+    const QString data = disk.isMounted() ? disk.path() : data_;
+    writeFile(data + "/Om.dbf", indexedTable());
+    writeFile(data + "/Norvix.ini", "[INDEX]\r\nIDOM=3\r\n");
+    const QMap<QString, QByteArray> live = snapshot(data);
+    if (disk.isMounted()) {
+        QVERIFY(disk.makeReadOnly());
+    } else {
+        // Rights bind every account but root, whom only a read-only disk stops.
+        if (geteuid() == 0)
+            QSKIP(qPrintable("root needs a read-only disk here, and " + disk.whyNot()));
+        for (const QString& name : {QString("Om.dbf"), QString("Norvix.ini")})
+            QVERIFY(chmod(QFile::encodeName(data + "/" + name).constData(), 0444) == 0);
+        QVERIFY(chmod(QFile::encodeName(data).constData(), 0555) == 0);
+    }
+    const auto writable = qScopeGuard([&] { chmod(QFile::encodeName(data).constData(), 0755); });
+
+    const QString archive = dir_->filePath("Norvix.nvx");
+    QString failure;
+    QCOMPARE(saveDataFolder(data, archive, root_, {}, {}, &failure), SaveOutcome::Saved);
+    QCOMPARE(archiveContents(archive).keys(), QStringList({"Norvix.ini", "Om.dbf"}));
+    QCOMPARE(snapshot(data), live);
+}
+
+// The archive written into the data folder itself is never part of its own copy, and the
+// earlier one stays under its name until the new one is complete.
+void TestBackupJobs::saveLeavesOutItsOwnArchive() {
+    writeFile(data_ + "/Om.dbf", indexedTable());
+    const QString archive = data_ + "/Norvix.nvx";
+    writeFile(archive, "earlier archive");
+    QCOMPARE(saveDataFolder(data_, archive, root_), SaveOutcome::Saved);
+    QCOMPARE(archiveContents(archive).keys(), QStringList({"Om.dbf"}));
+    QCOMPARE(saveDataFolder(data_, archive, root_), SaveOutcome::Saved);
+    QCOMPARE(archiveContents(archive).keys(), QStringList({"Om.dbf"}));
+    QCOMPARE(snapshot(data_).keys(), QStringList({"Norvix.nvx", "Om.dbf"}));
+}
+
+// What a killed export left beside its document holds part of the register: never archived.
+void TestBackupJobs::saveLeavesOutExportLeftovers() {
+    writeFile(data_ + "/Om.dbf", indexedTable());
+    writeFile(data_ + "/.norvix-a1B2c3.CSV", "half an export");
+    writeFile(data_ + "/.norvix-x9Y8z7", "another");
+    const QString archive = dir_->filePath("Norvix.nvx");
+    QCOMPARE(saveDataFolder(data_, archive, root_), SaveOutcome::Saved);
+    QCOMPARE(archiveContents(archive).keys(), QStringList({"Om.dbf"}));
+}
+
+// An archive kept in the data folder is the clerk's backup: restoring it leaves it there.
+void TestBackupJobs::restoreKeepsTheArchiveItReads() {
+    QTemporaryDir saved;
+    writeFile(saved.filePath("Om.dbf"), "saved table");
+    writeFile(saved.filePath("Norvix.ini"), "saved settings");
+    const QString archive = data_ + "/luni.nvx";
+    writeArchive(archive, {saved.filePath("Norvix.ini"), saved.filePath("Om.dbf")});
+    const QByteArray bytes = readFile(archive);
+    writeFile(data_ + "/Om.dbf", "live table");
+    writeFile(data_ + "/vechi.txt", "gone after the restore");
+
+    QString failure;
+    QCOMPARE(restoreDataFolder(archive, data_, root_, {}, {}, &failure), RestoreOutcome::Restored);
+    QCOMPARE(snapshot(data_), (QMap<QString, QByteArray>{{"Norvix.ini", "saved settings"},
+                                                         {"Om.dbf", "saved table"},
+                                                         {"luni.nvx", bytes}}));
+    // Restored again from the same place, through another spelling of the folder's path.
+    QCOMPARE(restoreDataFolder(dir_->filePath("Data/../Data/luni.nvx"), data_, root_),
+             RestoreOutcome::Restored);
+    QCOMPARE(readFile(archive), bytes);
+
+    // An archive that holds a file of the archive's own name would replace it: refused.
+    writeFile(saved.filePath("luni.nvx"), "inner");
+    const QString nested = data_ + "/luni.nvx";
+    writeArchive(dir_->filePath("tmp.nvx"), {saved.filePath("luni.nvx"), saved.filePath("Om.dbf")});
+    QVERIFY(QFile::remove(nested));
+    QVERIFY(QFile::rename(dir_->filePath("tmp.nvx"), nested));
+    const QByteArray nestedBytes = readFile(nested);
+    QCOMPARE(restoreDataFolder(nested, data_, root_, {}, {}, &failure), RestoreOutcome::Failed);
+    QVERIFY2(failure.contains("luni.nvx"), qPrintable(failure));
+    QCOMPARE(readFile(nested), nestedBytes);
+    QCOMPARE(readFile(data_ + "/Om.dbf"), QByteArray("saved table"));
 }
 
 QTEST_GUILESS_MAIN(TestBackupJobs)

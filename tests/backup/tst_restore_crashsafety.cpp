@@ -3,14 +3,20 @@
 
 #include "backup/core/Archive.h"
 #include "backup/core/Backup.h"
+#include "platform/SaveFile.h"
 #include "store/DbfFile.h"
 #include "store/FieldCodec.h"
 #include "store/FolderReplacement.h"
 #include "store/PersonTable.h"
+#include "store/StoreError.h"
 
 #include <QTemporaryDir>
+#include <QThread>
 
+#include <chrono>
+#include <cstring>
 #include <functional>
+#include <thread>
 
 using namespace backuptest;
 using namespace norvix::backup;
@@ -64,6 +70,88 @@ void makeTable(const QString& path, int rows, const QString& locality) {
 }
 
 using Operation = std::function<void()>;
+
+// A restore run in a child process that stops just before its `at`-th rename, holding the
+// folder in the middle of the switch, until release(); it then runs to its end.
+class PausedRestore {
+public:
+    PausedRestore(const Operation& restore, int at) {
+        if (::pipe(stopped_) != 0 || ::pipe(go_) != 0)
+            qFatal("no pipe");
+        child_ = fork();
+        if (child_ == 0) {
+            static int renames = 0;
+            static int pauseAt = 0;
+            static int stopped = 0;
+            static int go = 0;
+            pauseAt = at;
+            stopped = stopped_[1];
+            go = go_[0];
+            testing::systemCallHook = [](const char* call) {
+                if (std::strcmp(call, "rename") != 0 || ++renames != pauseAt)
+                    return;
+                char byte = 1;
+                if (::write(stopped, &byte, 1) != 1 || ::read(go, &byte, 1) != 1)
+                    _exit(4);
+            };
+            try {
+                restore();
+            } catch (...) {
+                _exit(3);
+            }
+            _exit(0);
+        }
+        char byte = 0;
+        paused_ = ::read(stopped_[0], &byte, 1) == 1;
+    }
+
+    ~PausedRestore() { finish(); }
+
+    bool isPaused() const { return paused_; }
+
+    void release() {
+        char byte = 1;
+        if (paused_ && ::write(go_[1], &byte, 1) == 1)
+            paused_ = false;
+    }
+
+    // True when the restore ended well.
+    bool finish() {
+        release();
+        if (child_ <= 0)
+            return status_ == 0;
+        int status = 0;
+        waitpid(child_, &status, 0);
+        child_ = 0;
+        status_ = WIFEXITED(status) ? WEXITSTATUS(status) : 99;
+        for (int fd : {stopped_[0], stopped_[1], go_[0], go_[1]})
+            ::close(fd);
+        return status_ == 0;
+    }
+
+private:
+    int stopped_[2] = {-1, -1};
+    int go_[2] = {-1, -1};
+    pid_t child_ = 0;
+    bool paused_ = false;
+    int status_ = -1;
+};
+
+// The files of the folder's top level, as a save takes them.
+Tree topFiles(const Tree& tree) {
+    Tree files;
+    for (auto it = tree.cbegin(); it != tree.cend(); ++it) {
+        if (!it.key().contains(QLatin1Char('/')))
+            files.insert(it.key(), it.value());
+    }
+    return files;
+}
+
+Tree archived(const QString& archive) {
+    QTemporaryDir out;
+    extractArchive(archive, out.path());
+    return snapshot(out.path());
+}
 
 } // namespace
 
@@ -192,13 +280,84 @@ private slots:
         lay(data_, torn_);
         const std::unique_ptr<FolderLock> held = FolderLock::tryTake(data_);
         QVERIFY(held);
-        QCOMPARE(finishInterruptedReplacement(data_), InterruptedReplacement::InUse);
+        QVERIFY_THROWS_EXCEPTION(ReplacementRunningError, finishInterruptedReplacement(data_));
         QCOMPARE(deepSnapshot(data_), torn_);
         QString failure;
         QCOMPARE(restoreDataFolder(archive_, data_, root_, {}, {}, &failure),
                  RestoreOutcome::Failed);
         QCOMPARE(deepSnapshot(data_), torn_);
         QVERIFY2(failure.contains(QDir::toNativeSeparators(data_)), qPrintable(failure));
+    }
+
+    // A restore under way holds the folder: a save is refused with a message that says so
+    // (never an archive of a half switched folder), a table is held until it ends, and the
+    // start waits for it and then finds the restored folder.
+    void aRestoreUnderWayIsWaitedFor() {
+        lay(data_, before_);
+        PausedRestore running(restore(), 4); // the mark and two old files moved aside
+        QVERIFY(running.isPaused());
+        QVERIFY(!QFileInfo::exists(data_ + QStringLiteral("/Om.dbf")));
+
+        QString failure;
+        const QString saved = dir_.filePath(QStringLiteral("during.nvx"));
+        QCOMPARE(saveDataFolder(data_, saved, root_, {}, {}, &failure), SaveOutcome::NoStagingCopy);
+        QVERIFY2(failure.contains(QStringLiteral("se restaureaza")), qPrintable(failure));
+        QVERIFY(!QFileInfo::exists(saved));
+        QVERIFY_THROWS_EXCEPTION(TableHeldError, DbfFile::open(data_ + QStringLiteral("/Om.dbf"),
+                                                               DbfFile::Access::Shared));
+
+        std::thread later([&running] {
+            QThread::msleep(300);
+            running.release();
+        });
+        QCOMPARE(finishInterruptedReplacement(data_, std::chrono::seconds{60}),
+                 InterruptedReplacement::None);
+        later.join();
+        QVERIFY(running.finish());
+        QCOMPARE(deepSnapshot(data_), after_);
+    }
+
+    // Killed at any of its calls, a save over an earlier archive leaves that archive under its
+    // name, or the whole new one; what else it left beside it is a leftover that the next
+    // writer there removes.
+    void saveKilledKeepsAnArchive() {
+        lay(data_, before_);
+        const QString folder = dir_.filePath(QStringLiteral("salvari"));
+        const QString target = folder + QStringLiteral("/Norvix.nvx");
+        const QByteArray earlier = readFile(archive_);
+        const Tree expected = topFiles(before_);
+        int points = 0;
+        int kept = 0;
+        for (int at = 1;; ++at) {
+            QDir(folder).removeRecursively();
+            QVERIFY(QDir().mkpath(folder));
+            writeFile(target, earlier);
+            const bool done = runKilledAt(
+                [&] {
+                    if (saveDataFolder(data_, target, root_) != SaveOutcome::Saved)
+                        qFatal("save failed");
+                },
+                at);
+            const QByteArray now = readFile(target);
+            if (now == earlier)
+                ++kept;
+            else
+                QCOMPARE(archived(target), expected);
+            for (const QString& name : QDir(folder).entryList(QDir::Files | QDir::Hidden)) {
+                if (name != QStringLiteral("Norvix.nvx"))
+                    QVERIFY2(norvix::platform::isLeftoverName(name), qPrintable(name));
+            }
+            norvix::platform::removeLeftovers(folder);
+            QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                     QStringList{QStringLiteral("Norvix.nvx")});
+            QCOMPARE(deepSnapshot(data_), before_);
+            if (done)
+                break;
+            ++points;
+        }
+        qInfo("save over an archive: %d kill points, %d kept the earlier archive", points, kept);
+        QVERIFY(points > 5);
+        QCOMPARE(kept, points);
     }
 
     // A restore into a folder that an earlier one left half done starts from the folder as it

@@ -190,16 +190,21 @@ void TestCliBackup::restoreWithoutPersonTableNeedsForce() {
 
 void TestCliBackup::fullDiskIsNamed_data() {
     QTest::addColumn<QString>("step");
-    QTest::newRow("archive") << "archive";
-    QTest::newRow("staging copy") << "staging";
-    QTest::newRow("restore") << "restore";
+    QTest::addColumn<int>("room"); // bytes that still fit: the disk fills part-way
+    for (const int room : {0, 100}) {
+        const char* when = room == 0 ? "full at once" : "full part-way";
+        QTest::addRow("archive, %s", when) << "archive" << room;
+        QTest::addRow("staging copy, %s", when) << "staging" << room;
+        QTest::addRow("restore, %s", when) << "restore" << room;
+    }
 }
 
 // A full disk is named as such, and nothing is left half written: no archive, the data folder
 // as it was.
 void TestCliBackup::fullDiskIsNamed() {
     QFETCH(QString, step);
-    writeFile(data_ + "/Om.dbf", indexedTable());
+    QFETCH(int, room);
+    writeFile(data_ + "/Om.dbf", indexedTable() + QByteArray(4000, 'x'));
     writeFile(data_ + "/Norvix.ini", "[INDEX]\r\nIDOM=3\r\n");
     QVERIFY_CLI(runCli({"backup", data_, archive_}), 0);
     const QString full = dir_->filePath("Plin");
@@ -211,6 +216,7 @@ void TestCliBackup::fullDiskIsNamed() {
     QProcessEnvironment disk;
     disk.insert("LD_PRELOAD", NORVIX_FULL_DISK_LIBRARY);
     disk.insert("NORVIX_FULL_DISK", full);
+    disk.insert("NORVIX_FULL_DISK_ROOM", QString::number(room));
     // The sanitizers' runtime need not come first for this.
     disk.insert("ASAN_OPTIONS", qEnvironmentVariable("ASAN_OPTIONS") + ":verify_asan_link_order=0");
     QStringList args{"backup", data_, full + "/Norvix.nvx"};

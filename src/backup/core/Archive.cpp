@@ -5,13 +5,13 @@
 #include "platform/SaveFile.h"
 #include "platform/SystemError.h"
 #include "store/DbfFile.h"
+#include "store/DbfTesting.h"
 #include "store/FolderReplacement.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
-#include <QSaveFile>
 #include <QSet>
 
 #include <zlib.h>
@@ -69,14 +69,20 @@ private:
     z_stream stream_{};
 };
 
-void writeAll(QSaveFile& out, const char* data, qint64 size, const QString& archivePath) {
+void changing(const char* call) {
+    if (store::testing::systemCallHook)
+        store::testing::systemCallHook(call);
+}
+
+void writeAll(QFile& out, const char* data, qint64 size, const QString& archivePath) {
+    changing("write");
     if (out.write(data, size) != size)
         throw ArchiveError(QStringLiteral("Nu pot scrie arhiva %1: %2")
                                .arg(native(archivePath), platform::fileErrorText(out)));
 }
 
 // Deflated on every core, as one zlib stream that any zlib reads.
-void compressFile(QFile& in, qint64 size, QSaveFile& out, const QString& archivePath,
+void compressFile(QFile& in, qint64 size, QFile& out, const QString& archivePath,
                   const Progress& progress) {
     DeflateIo io;
     io.read = [&](char* into, qint64 length) {
@@ -159,7 +165,8 @@ bool comesBackUnchanged(const QString& name) {
 
 } // namespace
 
-std::optional<QStringList> listFiles(const QString& folder, const Progress& progress) {
+std::optional<QStringList> listFiles(const QString& folder, const Progress& progress,
+                                     QStringList* skipped) {
     const QDir dir(folder);
     if (!dir.exists())
         return std::nullopt;
@@ -171,11 +178,19 @@ std::optional<QStringList> listFiles(const QString& folder, const Progress& prog
     for (const QFileInfo& entry : entries) {
         // A table's journal or a pack's new file belongs to a write under way or cut short, a
         // restore's mark to a restore.
-        if (entry.isDir() || store::DbfFile::isWorkFile(entry.fileName()) ||
-            store::isReplacementFile(entry.fileName()) || entry.fileName() == stagingLockName)
+        if (entry.isSymLink() || (!entry.isDir() && !entry.isFile())) {
+            if (skipped != nullptr)
+                skipped->append(entry.fileName());
             continue;
+        }
+        if (entry.isDir() || store::DbfFile::isWorkFile(entry.fileName()) ||
+            store::isReplacementFile(entry.fileName()) || entry.fileName() == stagingLockName ||
+            platform::isLeftoverName(entry.fileName()))
+            continue;
+        // Read only: a folder that may not be written (a read-only disk, an account with the
+        // right to read only) is saved all the same.
         QFile file(entry.filePath());
-        if (!file.open(QIODevice::ReadWrite | QIODevice::ExistingOnly) || !lockShared(file))
+        if (!file.open(QIODevice::ReadOnly | QIODevice::ExistingOnly) || !lockShared(file))
             return std::nullopt;
         const QString name = entry.fileName();
         if (!comesBackUnchanged(name) || forms.contains(nameForm(name)))
@@ -192,10 +207,12 @@ std::optional<QStringList> listFiles(const QString& folder, const Progress& prog
 }
 
 void writeArchive(const QString& archivePath, const QStringList& files, const Progress& progress) {
-    QSaveFile out(archivePath);
-    if (!out.open(QIODevice::WriteOnly))
+    platform::ReplacingFile archive(archivePath);
+    changing("create");
+    if (!archive.open())
         throw ArchiveError(QStringLiteral("Nu pot crea arhiva %1: %2")
-                               .arg(native(archivePath), platform::fileErrorText(out)));
+                               .arg(native(archivePath), archive.failure()));
+    QFile& out = archive.file();
     if (files.size() > INT_MAX)
         throw ArchiveError(
             QStringLiteral("Prea multe fisiere pentru arhiva %1.").arg(native(archivePath)));
@@ -241,9 +258,10 @@ void writeArchive(const QString& archivePath, const QStringList& files, const Pr
         compressFile(in, size, out, archivePath, progress);
         progress.events();
     }
-    if (!platform::commitWhole(out))
+    changing("rename");
+    if (!archive.commit())
         throw ArchiveError(QStringLiteral("Nu pot scrie arhiva %1: %2")
-                               .arg(native(archivePath), platform::fileErrorText(out)));
+                               .arg(native(archivePath), archive.failure()));
 }
 
 struct ArchiveReader::Impl {

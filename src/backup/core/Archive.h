@@ -69,17 +69,20 @@ extern const QString stagingLockName;
 // The lock goes with the file's closing.
 bool lockShared(QFile& file);
 
-// The full paths of the non-empty files of `folder` (subfolders left out), in name order.
-// Nothing when the folder holds no such file, when one of its files cannot be opened for
-// reading and writing or is held exclusively by another program, or when a file's name could not
-// come back from an archive under the same name (not a plain name, a letter Windows-1250 cannot
-// hold, or two names that differ only in letter case).
-std::optional<QStringList> listFiles(const QString& folder, const Progress& progress = {});
+// The full paths of the non-empty regular files of `folder` (subfolders left out), in name
+// order. Nothing when the folder holds no such file, when one of its files cannot be opened for
+// reading or is held exclusively by another program, or when a file's name could not come back
+// from an archive under the same name (not a plain name, a letter Windows-1250 cannot hold, or
+// two names that differ only in letter case). What is neither a file nor a folder (a symbolic
+// link, dangling or not, a device, a pipe) is never followed nor taken: its name goes to
+// `skipped`, when given.
+std::optional<QStringList> listFiles(const QString& folder, const Progress& progress = {},
+                                     QStringList* skipped = nullptr);
 
 // Writes the archive `archivePath` of `files` (full paths, none empty). The archive is built
-// under a temporary name in the same folder, created exclusively, and takes its name only when
-// complete, replacing any file of that name; a failure leaves no archive behind. Throws
-// ArchiveError naming the file that failed.
+// under a temporary name in the same folder (see platform::ReplacingFile), and takes its name
+// only when complete and synced, replacing any file of that name; a failure leaves no archive
+// behind and an earlier one as it was. Throws ArchiveError naming the file that failed.
 void writeArchive(const QString& archivePath, const QStringList& files,
                   const Progress& progress = {});
 

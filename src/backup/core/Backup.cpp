@@ -11,7 +11,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QTemporaryDir>
 
 #include <algorithm>
 #include <cerrno>
@@ -215,14 +214,17 @@ StagingFolder chooseStagingFolder(const QString& root, const FolderDeleter& dele
 }
 
 StagingFolder makeStagingCopy(const QString& source, const QString& root, const Progress& progress,
-                              const FolderDeleter& deleteFolder, QString* failure) {
+                              const FolderDeleter& deleteFolder, QString* failure,
+                              const QStringList& leftOut,
+                              const std::function<void(const QString&)>& skipping) {
     QString reason;
     if (failure == nullptr)
         failure = &reason;
-    // A restore of the folder that was cut short is undone (or finished) first, so that no
-    // half-replaced folder goes into the archive.
+    // A restore of the folder that was cut short is undone (or finished) first, and none starts
+    // while the files are copied, so that no half-replaced folder goes into the archive.
+    std::unique_ptr<store::FolderLock> reading;
     try {
-        store::finishInterruptedReplacement(source);
+        reading = store::settledForReading(source);
     } catch (const store::StoreError& error) {
         *failure = error.message();
         return {};
@@ -233,7 +235,12 @@ StagingFolder makeStagingCopy(const QString& source, const QString& root, const 
                        .arg(native(root));
         return {};
     }
-    const std::optional<QStringList> files = listFiles(source, progress);
+    QStringList skipped;
+    const std::optional<QStringList> files = listFiles(source, progress, &skipped);
+    if (skipping) {
+        for (const QString& name : std::as_const(skipped))
+            skipping(name);
+    }
     if (!files) {
         *failure = QStringLiteral("nu are fisiere cu date, sau un fisier nu poate fi deschis ori "
                                   "nu poate fi arhivat sub numele lui");
@@ -241,6 +248,8 @@ StagingFolder makeStagingCopy(const QString& source, const QString& root, const 
     }
     const QDir target(staging.path());
     for (const QString& file : *files) {
+        if (leftOut.contains(QFileInfo(file).fileName()))
+            continue;
         const QString copy = target.filePath(QFileInfo(file).fileName());
         // A table that a cut-short write left behind is put back first, so that no torn table
         // goes into the archive.
@@ -259,41 +268,26 @@ StagingFolder makeStagingCopy(const QString& source, const QString& root, const 
     return staging;
 }
 
-PreviousArchive::PreviousArchive(const QString& path)
-    : path_(path) {
+bool canReplaceArchive(const QString& path) {
     const QFileInfo info(path);
     if (info.isDir() && !info.isSymLink())
-        return;
-    // A folder of its own beside the archive: the save copies no subfolder, so an archive kept
-    // in the data folder never lands in the new one. Same folder, so the move is a rename.
-    QTemporaryDir folder(path + QStringLiteral(".vechi-XXXXXX"));
-    if (!folder.isValid())
-        return;
-    const QString aside = QDir(folder.path()).filePath(info.fileName());
-    if (!QFile::rename(path, aside))
-        return;
-    folder.setAutoRemove(false);
-    folder_ = folder.path();
-    aside_ = aside;
-}
-
-PreviousArchive::~PreviousArchive() {
-    if (isAside() && QFile::rename(aside_, path_))
-        QDir().rmdir(folder_);
-}
-
-void PreviousArchive::replaced() {
-    if (isAside() && QFile::remove(aside_)) {
-        QDir().rmdir(folder_);
-        aside_.clear();
-    }
+        return false;
+    if (!info.exists() && !info.isSymLink())
+        return true;
+    return QFileInfo(info.absolutePath()).isWritable();
 }
 
 SaveOutcome saveDataFolder(const QString& dataFolder, const QString& archivePath,
                            const QString& root, const Progress& progress, const SaveSteps& steps,
                            QString* failure) {
     call(steps.preparing);
-    StagingFolder staging = makeStagingCopy(dataFolder, root, progress, delDir, failure);
+    QStringList leftOut;
+    const QFileInfo archive(archivePath);
+    if (QFileInfo(archive.absolutePath()).canonicalFilePath() ==
+        QFileInfo(dataFolder).canonicalFilePath())
+        leftOut << archive.fileName();
+    StagingFolder staging =
+        makeStagingCopy(dataFolder, root, progress, delDir, failure, leftOut, steps.skipping);
     if (steps.prepared)
         steps.prepared(staging.path());
     if (staging.isEmpty())
@@ -365,8 +359,14 @@ RestoreOutcome restoreDataFolder(const QString& archivePath, const QString& data
     });
     if (!holdsTable && steps.withoutPersonTable && !steps.withoutPersonTable())
         return RestoreOutcome::Declined;
-    return store::replaceFolderFiles(dataFolder, *files, failure) ? RestoreOutcome::Restored
-                                                                  : RestoreOutcome::Failed;
+    // An archive kept in the data folder itself stays there: it is the clerk's backup.
+    QStringList kept;
+    const QFileInfo archive(archivePath);
+    if (QFileInfo(archive.absolutePath()).canonicalFilePath() ==
+        QFileInfo(dataFolder).canonicalFilePath())
+        kept << archive.fileName();
+    return store::replaceFolderFiles(dataFolder, *files, failure, kept) ? RestoreOutcome::Restored
+                                                                        : RestoreOutcome::Failed;
 }
 
 } // namespace norvix::backup

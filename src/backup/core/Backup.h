@@ -57,37 +57,21 @@ private:
 // time take turns.
 StagingFolder chooseStagingFolder(const QString& root, const FolderDeleter& deleteFolder = delDir);
 
-// A fresh staging folder holding a copy of every non-empty file of `source`; empty when no
-// staging folder is free, the listing fails or a copy fails (the staging folder is then
-// deleted again), with the reason in `failure` when given.
+// A fresh staging folder holding a copy of every non-empty regular file of `source` but those
+// named in `leftOut`; empty when no staging folder is free, the listing fails or a copy fails
+// (the staging folder is then deleted again), with the reason in `failure` when given. What
+// the listing skips (links, devices) is named to `skipping`, when given.
 StagingFolder makeStagingCopy(const QString& source, const QString& root,
                               const Progress& progress = {},
                               const FolderDeleter& deleteFolder = delDir,
-                              QString* failure = nullptr);
+                              QString* failure = nullptr, const QStringList& leftOut = {},
+                              const std::function<void(const QString&)>& skipping = {});
 
-// An archive that a save is about to replace, moved aside into a fresh folder beside it (name
-// followed by ".vechi-" and six letters): it is kept until the new archive is complete, and put
-// back when the object goes unless replaced() was called, so that a save that fails never costs
-// the clerk the previous backup.
-class PreviousArchive {
-public:
-    explicit PreviousArchive(const QString& path);
-    ~PreviousArchive();
-    PreviousArchive(const PreviousArchive&) = delete;
-    PreviousArchive& operator=(const PreviousArchive&) = delete;
-
-    // False when it could not be moved, which is when it could not be deleted either (a folder
-    // stands at the path, or its folder forbids it); it then stays where it was.
-    bool isAside() const { return !aside_.isEmpty(); }
-
-    // The new archive stands at the path: the previous one is deleted.
-    void replaced();
-
-private:
-    QString path_;
-    QString folder_;
-    QString aside_;
-};
+// Whether a save may write the archive `path`: nothing stands there, or a file in a folder that
+// lets its files be replaced. The earlier archive keeps its name until the new one is complete
+// and takes its place, so that a save that fails or is cut short never costs the previous
+// backup.
+bool canReplaceArchive(const QString& path);
 
 // Points where the window changes what it shows. Every member may be empty.
 struct SaveSteps {
@@ -95,6 +79,9 @@ struct SaveSteps {
     std::function<void(const QString&)> prepared; // after it, with the folder or empty
     std::function<void()> compressing;            // before the archive is written
     std::function<void()> finished;               // after it, whatever the outcome
+    // A name of the data folder that is not saved: neither a file nor a folder (a symbolic
+    // link, a device).
+    std::function<void(const QString&)> skipping;
 };
 
 enum class SaveOutcome {
@@ -104,7 +91,8 @@ enum class SaveOutcome {
 };
 
 // Copies `dataFolder` to a staging folder, clears the production index of every ".dbf" file of
-// the copy, and writes the copy into `archivePath` (see writeArchive). The staging folder is
+// the copy, and writes the copy into `archivePath` (see writeArchive); an archive kept in the
+// data folder itself is left out of the copy. The staging folder is
 // deleted in every case. A failure while writing the archive throws ArchiveError, a failure
 // while clearing an index StoreError. `failure`, when given, receives the reason of
 // NoStagingCopy.
