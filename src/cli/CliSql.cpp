@@ -1,8 +1,8 @@
 #include "Commands.h"
 
 #include "platform/DateFormat.h"
+#include "platform/Parallel.h"
 #include "store/FieldCodec.h"
-#include "store/Parallel.h"
 #include "store/Query.h"
 #include "store/SelectScan.h"
 #include "store/StoreError.h"
@@ -18,7 +18,6 @@
 #include <functional>
 #include <optional>
 #include <string>
-#include <thread>
 #include <utility>
 #include <vector>
 
@@ -244,19 +243,14 @@ bool printRows(const norvix::store::scan::Rows& rows, QTextStream& out) {
         }
     };
     constexpr size_t stretch = 8192; // rows a thread formats at a time
-    const size_t threads = std::min<size_t>(8, norvix::store::parallel::usableCores());
+    const size_t threads = std::min<size_t>(8, norvix::parallel::usableCores());
     std::vector<std::string> pieces(threads);
     const size_t total = rows.order.size();
     for (size_t first = 0; first < total && written; first += stretch * threads) {
-        std::vector<std::thread> helpers;
-        for (size_t t = 1; t < threads; ++t) {
+        norvix::parallel::forEachPart(threads, [&](size_t t) {
             const size_t begin = std::min(total, first + t * stretch);
-            helpers.emplace_back(format, begin, std::min(total, begin + stretch),
-                                 std::ref(pieces[t]));
-        }
-        format(first, std::min(total, first + stretch), pieces[0]);
-        for (std::thread& helper : helpers)
-            helper.join();
+            format(begin, std::min(total, begin + stretch), pieces[t]);
+        });
         for (const std::string& piece : pieces) {
             if (!device)
                 out << QString::fromStdString(piece);

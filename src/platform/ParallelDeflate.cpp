@@ -1,5 +1,7 @@
 #include "ParallelDeflate.h"
 
+#include "Parallel.h"
+
 #include <zlib.h>
 
 #include <algorithm>
@@ -7,7 +9,6 @@
 #include <cstring>
 #include <exception>
 #include <mutex>
-#include <thread>
 #include <vector>
 
 namespace norvix::backup {
@@ -103,7 +104,11 @@ struct ParallelDeflater::State {
     qint64 queued = 0; // blocks filled and handed to the workers
     qint64 taken = 0;  // blocks a worker has started
     bool stopping = false;
-    std::vector<std::thread> pool;
+    // Started one by one as blocks are handed on, up to `workers`; declared after what they use,
+    // so that they have ended before it goes.
+    parallel::Workers pool{[this](size_t) {
+        work();
+    }};
 
     bool filling = false;            // ring[queued % inFlight] takes the input
     std::vector<unsigned char> tail; // the last bytes filled, the next block's dictionary
@@ -162,7 +167,7 @@ struct ParallelDeflater::State {
         }
         filling = false;
         if (int(pool.size()) < workers)
-            pool.emplace_back([this] { work(); });
+            pool.add();
         readyToDeflate.notify_one();
         // What is already done goes out now, so that the sink keeps pace.
         while (written < queued && isDone(written))
@@ -200,9 +205,7 @@ struct ParallelDeflater::State {
             stopping = true;
         }
         readyToDeflate.notify_all();
-        for (std::thread& thread : pool)
-            thread.join();
-        pool.clear();
+        pool.wait();
     }
 };
 
@@ -212,8 +215,7 @@ ParallelDeflater::ParallelDeflater(Sink sink, DeflateSettings settings,
     d->sink = std::move(sink);
     d->settings = settings;
     d->between = std::move(between);
-    d->workers = settings.threads > 0 ? settings.threads
-                                      : int(std::max(1u, std::thread::hardware_concurrency()));
+    d->workers = settings.threads > 0 ? settings.threads : int(parallel::usableCores());
     d->inFlight = qint64(d->workers) * 2;
     d->betweenEvery = std::max<qint64>(1, 8 * 1024 * 1024 / deflateBlockSize);
     d->ring.resize(size_t(d->inFlight));
@@ -259,6 +261,7 @@ void ParallelDeflater::finish() {
     while (d->written < d->queued)
         d->writeNext();
     d->stop();
+    d->pool.join();
     if (d->settings.container == DeflateContainer::Zlib) {
         unsigned char trailer[4];
         putBigEndian32(trailer, d->check);

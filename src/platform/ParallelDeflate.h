@@ -31,7 +31,7 @@ enum class DeflateContainer {
 struct DeflateSettings {
     int level = 9; // zlib's levels, 1 fastest to 9 smallest
     DeflateContainer container = DeflateContainer::Zlib;
-    int threads = 0; // 0: the machine's cores
+    int threads = 0; // 0: the cores the process may run on
 };
 
 // The input is handed in as it comes, in pieces of any size; the stream goes to `sink` in
@@ -73,7 +73,7 @@ struct DeflateIo {
 };
 
 // One zlib stream (level 9, the default window and memory level) of `size` bytes read through
-// `io`. `threads` 0 takes the machine's cores.
+// `io`. `threads` 0 takes the cores the process may run on.
 void deflateParallel(qint64 size, const DeflateIo& io, int threads = 0);
 
 } // namespace norvix::backup

@@ -1,10 +1,10 @@
 #include "Predicate.h"
 
-#include "Parallel.h"
 #include "ParameterValue.h"
 #include "StoreError.h"
 #include "platform/CodePage.h"
 #include "platform/DateFormat.h"
+#include "platform/Parallel.h"
 
 #include <algorithm>
 #include <bit>

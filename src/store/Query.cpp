@@ -2,13 +2,13 @@
 
 #include "DbfFile.h"
 #include "FieldCodec.h"
-#include "Parallel.h"
 #include "Predicate.h"
 #include "RecordBuffer.h"
 #include "RowOrder.h"
 #include "SqlParser.h"
 #include "StatementExecutor.h"
 #include "StoreError.h"
+#include "platform/Parallel.h"
 
 #include <algorithm>
 #include <array>

@@ -2,9 +2,9 @@
 
 #include "Collation.h"
 #include "FieldCodec.h"
-#include "Parallel.h"
 #include "Predicate.h"
 #include "platform/CodePage.h"
+#include "platform/Parallel.h"
 
 #include <QCollator>
 #include <QHash>
@@ -16,7 +16,6 @@
 #include <limits>
 #include <optional>
 #include <string>
-#include <thread>
 
 namespace norvix::store::order {
 
@@ -63,7 +62,7 @@ using parallel::inParallel;
 // Sorts with `less` in chunks on several threads, then merges the chunks.
 template <typename Less> void parallelSort(std::vector<std::int32_t>& items, const Less& less) {
     const size_t n = items.size();
-    size_t parts = std::min<size_t>({parallel::usableCores(), 8, std::max<size_t>(1, n / 20000)});
+    const size_t parts = parallel::partsFor(n, 20000);
     if (parts <= 1) {
         std::sort(items.begin(), items.end(), less);
         return;
@@ -71,32 +70,23 @@ template <typename Less> void parallelSort(std::vector<std::int32_t>& items, con
     std::vector<size_t> bounds;
     for (size_t p = 0; p <= parts; ++p)
         bounds.push_back(std::min(n, p * ((n + parts - 1) / parts)));
-    {
-        std::vector<std::thread> threads;
-        for (size_t p = 0; p < parts; ++p)
-            threads.emplace_back([&, p] {
-                std::sort(items.begin() + qsizetype(bounds[p]),
-                          items.begin() + qsizetype(bounds[p + 1]), less);
-            });
-        for (std::thread& t : threads)
-            t.join();
-    }
+    parallel::forEachPart(parts, [&](size_t p) {
+        std::sort(items.begin() + qsizetype(bounds[p]), items.begin() + qsizetype(bounds[p + 1]),
+                  less);
+    });
+    // Neighbouring chunks merged in pairs, until one is left.
     while (bounds.size() > 2) {
+        parallel::forEachPart((bounds.size() - 1) / 2, [&](size_t pair) {
+            const size_t a = bounds[2 * pair], b = bounds[2 * pair + 1], c = bounds[2 * pair + 2];
+            std::inplace_merge(items.begin() + qsizetype(a), items.begin() + qsizetype(b),
+                               items.begin() + qsizetype(c), less);
+        });
         std::vector<size_t> merged;
-        std::vector<std::thread> threads;
-        for (size_t p = 0; p + 2 < bounds.size(); p += 2) {
-            const size_t a = bounds[p], b = bounds[p + 1], c = bounds[p + 2];
-            threads.emplace_back([&items, &less, a, b, c] {
-                std::inplace_merge(items.begin() + qsizetype(a), items.begin() + qsizetype(b),
-                                   items.begin() + qsizetype(c), less);
-            });
-            merged.push_back(a);
-        }
+        for (size_t p = 0; p + 2 < bounds.size(); p += 2)
+            merged.push_back(bounds[p]);
         if (bounds.size() % 2 == 0)
             merged.push_back(bounds[bounds.size() - 2]);
         merged.push_back(bounds.back());
-        for (std::thread& t : threads)
-            t.join();
         bounds = std::move(merged);
     }
 }

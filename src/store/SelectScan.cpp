@@ -1,16 +1,15 @@
 #include "SelectScan.h"
 
-#include "Parallel.h"
 #include "Predicate.h"
 #include "RowOrder.h"
 #include "StoreError.h"
+#include "platform/Parallel.h"
 
 #include <algorithm>
 #include <cstring>
 #include <exception>
 #include <functional>
 #include <stdexcept>
-#include <thread>
 
 namespace norvix::store::scan {
 
@@ -49,48 +48,33 @@ void forEachPassing(const Pass& pass, size_t parts,
     const std::uint32_t total = pass.file.recordCount();
     const int length = pass.file.recordLength();
     const std::uint32_t step = stretchOf(total, parts);
-    std::vector<std::exception_ptr> failures(parts);
-    auto run = [&](size_t part) {
-        try {
-            const std::uint32_t begin =
-                std::uint32_t(std::min<std::uint64_t>(total, std::uint64_t(step) * part));
-            const std::uint32_t end =
-                std::uint32_t(std::min<std::uint64_t>(total, std::uint64_t(begin) + step));
-            const std::uint32_t perBlock = std::uint32_t(std::max(1, (1 << 20) / length));
-            std::vector<char> block(size_t(perBlock) * size_t(length));
-            for (std::uint32_t first = begin; first < end;) {
-                // A file shortened under the pass ends the pass where it now ends.
-                const std::uint32_t want = std::min(perBlock, end - first);
-                const std::uint32_t n = pass.file.readRecords(first, want, block.data());
-                for (std::uint32_t i = 0; i < n; ++i) {
-                    const char* record = block.data() + size_t(i) * size_t(length);
-                    if (record[0] == '*' ||
-                        (!pass.where.isEmpty() && !pass.where.matches(record)) ||
-                        (!pass.filter.isEmpty() && !pass.filter.matches(record)))
-                        continue;
-                    visit(part, record);
-                }
-                if (n < want)
-                    break;
-                first += n;
+    parallel::forEachPart(parts, [&](size_t part) {
+        const std::uint32_t begin =
+            std::uint32_t(std::min<std::uint64_t>(total, std::uint64_t(step) * part));
+        const std::uint32_t end =
+            std::uint32_t(std::min<std::uint64_t>(total, std::uint64_t(begin) + step));
+        const std::uint32_t perBlock = std::uint32_t(std::max(1, (1 << 20) / length));
+        std::vector<char> block(size_t(perBlock) * size_t(length));
+        for (std::uint32_t first = begin; first < end;) {
+            // A file shortened under the pass ends the pass where it now ends.
+            const std::uint32_t want = std::min(perBlock, end - first);
+            const std::uint32_t n = pass.file.readRecords(first, want, block.data());
+            for (std::uint32_t i = 0; i < n; ++i) {
+                const char* record = block.data() + size_t(i) * size_t(length);
+                if (record[0] == '*' || (!pass.where.isEmpty() && !pass.where.matches(record)) ||
+                    (!pass.filter.isEmpty() && !pass.filter.matches(record)))
+                    continue;
+                visit(part, record);
             }
-        } catch (...) {
-            failures[part] = std::current_exception();
+            if (n < want)
+                break;
+            first += n;
         }
-    };
-    std::vector<std::thread> threads;
-    for (size_t part = 1; part < parts; ++part)
-        threads.emplace_back(run, part);
-    run(0);
-    for (std::thread& thread : threads)
-        thread.join();
-    for (const std::exception_ptr& failure : failures)
-        if (failure)
-            std::rethrow_exception(failure);
+    });
 }
 
 size_t partsFor(std::uint32_t records) {
-    return std::clamp<size_t>(records / 16384, 1, std::min<size_t>(parallel::usableCores(), 8));
+    return parallel::partsFor(records, 16384);
 }
 
 } // namespace
