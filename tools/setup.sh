@@ -3,7 +3,7 @@
 set -euo pipefail
 
 packages=(
-  g++ cmake make pkg-config clang-format
+  g++ cmake make pkg-config clang-format clang
   qt6-base-dev libgl-dev zlib1g-dev libsodium-dev libsqlite3-dev libxlsxwriter-dev
   qt6-tools-dev qt6-tools-dev-tools qt6-l10n-tools
   fonts-dejavu-core

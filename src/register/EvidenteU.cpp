@@ -328,7 +328,7 @@ QWidget* TEvidente::buildButtonColumn() {
     };
     for (const auto& [button, handler] : handlers)
         connect(button, &QAbstractButton::clicked, this,
-                [this, handler] { reportingErrors([&] { (this->*handler)(); }); });
+                [this, handler = handler] { reportingErrors([&] { (this->*handler)(); }); });
     return column;
 }
 

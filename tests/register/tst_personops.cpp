@@ -97,7 +97,7 @@ private slots:
     void cleanup() { fixture.reset(); }
 
     void addStoresEveryColumnAsTyped() {
-        fixture->withRegisterOpen([this] {
+        fixture->withRegisterOpen([] {
             add({QStringLiteral("POPESCU ION"), QStringLiteral("VALEA"), 0, QDate(1980, 5, 1), 0,
                  QDate(2001, 1, 1), QStringLiteral("STR. \"UNIRII\" NR. 5, BL. D'ARC"),
                  QStringLiteral("AB\nCD")});

@@ -191,7 +191,7 @@ private slots:
     }
 
     void resetKeepsTheCurrentPerson() {
-        fixture->withRegisterOpen([this] {
+        fixture->withRegisterOpen([] {
             fixture->Evidente->Nume->setText(QStringLiteral("POP"));
             fixture->Evidente->Sex->setCurrentIndex(1);
             QVERIFY(fixture->Evidente->Ox->locate(QStringLiteral("IDOM"), QStringLiteral("6")));

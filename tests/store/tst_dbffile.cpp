@@ -498,7 +498,8 @@ private slots:
         QTest::newRow("truncated descriptors") << good.left(70) << "antetul este trunchiat";
         QTest::newRow("record count past the end")
             << with(4, 3) << "antetul numara 3 inregistrari, dar fisierul cuprinde doar 2";
-        QTest::newRow("header length too long") << with(8, 97 + 32) << "lungimea antetului (129";
+        QTest::newRow("header length too long")
+            << with(8, char(97 + 32)) << "lungimea antetului (129";
         QTest::newRow("header length too short") << with(8, 65) << "lungimea antetului (65";
         QTest::newRow("record length wrong") << with(10, 10) << "lungimea inregistrarii (10";
         QTest::newRow("memo field")

@@ -116,8 +116,9 @@ QImage drawPyramid(const PopulationStats& stats, QSize size) {
     for (const SexCounts& group : stats.commune)
         largest = std::max({largest, group.men, group.women});
     const auto [scaleEnd, step] = scaleFor(largest);
-    const auto reach = [&](double count) {
-        return count / scaleEnd * halfWidth;
+    // A structured binding is captured through a copy: not every compiler takes it by name.
+    const auto reach = [end = scaleEnd, halfWidth](double count) {
+        return count / end * halfWidth;
     };
 
     p.setFont(font(20, true));
