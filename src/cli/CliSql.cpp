@@ -2,6 +2,7 @@
 
 #include "platform/DateFormat.h"
 #include "platform/Parallel.h"
+#include "store/DbfFile.h"
 #include "store/FieldCodec.h"
 #include "store/Query.h"
 #include "store/SelectScan.h"
@@ -279,7 +280,7 @@ template <typename Step> int whileHeld(int seconds, norvix::cli::Streams io, con
                        << " secunde." << Qt::endl;
                 told = true;
             }
-            QThread::msleep(100);
+            QThread::msleep(20);
         }
     }
 }
@@ -298,6 +299,11 @@ int norvix::cli::runSql(const QStringList& args, Streams io) {
         io.err << "norvix-cli sql: --filter and --count apply to a SELECT only\n";
         return usageError(io, usage);
     }
+    // A lock held for a moment (another program's statement, or its read) is waited for
+    // quietly; a longer hold (a pack, a long statement) is told once while it is waited for.
+    norvix::store::DbfFile::setLockWait(
+        std::min(std::chrono::milliseconds(std::chrono::seconds(command.waitSeconds)),
+                 std::chrono::milliseconds(250)));
     return whileHeld(command.waitSeconds, io, [&] {
         if (!select) {
             Query query;

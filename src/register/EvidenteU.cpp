@@ -110,6 +110,11 @@ TEvidente::TEvidente(TForm1& start, TErori& messages, TAddOm& personForm, QWidge
     resize(1000, 620);
     Ox->setObjectName(QStringLiteral("Ox"));
     Sx->setObjectName(QStringLiteral("Sx"));
+    // The listing stands on the same person when it is opened again after another program's
+    // change, as after the register's own.
+    Ox->setKeyField(QStringLiteral("IDOM"));
+    connect(Ox, &Query::changedElsewhere, this,
+            [this] { reportingErrors([this] { ShowChangesElsewhere(); }); });
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -493,6 +498,15 @@ void TEvidente::ShowListAgain(const QString& standOn) {
         Ox->locate(QStringLiteral("IDOM"), standOn);
 }
 
+void TEvidente::ShowChangesElsewhere() {
+    // Not in the middle of a pass of the filter, an export or a reopening of the register's
+    // own: those end by showing the list again, or tell the change once more when they end.
+    if (!Ox->isOpen() || FilterBusy > 0 || Ox->viewsSuspended())
+        return;
+    if (Ox->refreshIfChanged())
+        showCount();
+}
+
 PersonRecord TEvidente::personOnForm(qlonglong id) {
     PersonRecord person;
     person.id = id;
@@ -650,6 +664,13 @@ bool TEvidente::SMDBGrid3KeyDown(int key) {
         return false;
     reportingErrors([this] { LbSpeedButton1Click(); });
     return true;
+}
+
+bool TEvidente::event(QEvent* event) {
+    // A clerk who comes back to the register sees what other programs wrote meanwhile.
+    if (event->type() == QEvent::WindowActivate)
+        reportingErrors([this] { ShowChangesElsewhere(); });
+    return QDialog::event(event);
 }
 
 bool TEvidente::eventFilter(QObject* watched, QEvent* event) {

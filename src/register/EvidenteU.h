@@ -85,6 +85,7 @@ signals:
     void filterApplied();
 
 protected:
+    bool event(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -100,6 +101,8 @@ private:
     // The person as the form holds it, under `id`, for the insert and the update; the death
     // code is left to each, as they read it differently.
     norvix::population::PersonRecord personOnForm(qlonglong id);
+    // Opens the listing again, on the same person, when another program changed the table.
+    void ShowChangesElsewhere();
     // The current person's identifier; a row without a whole-number IDOM is refused at the
     // grid with `refusal`, since a statement could not address it alone.
     std::optional<qlonglong> currentPersonId(const QString& refusal);

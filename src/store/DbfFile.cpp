@@ -8,11 +8,14 @@
 #include "StoreError.h"
 #include "platform/FileNames.h"
 
+#include <QDeadlineTimer>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QSet>
 #include <QThread>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <map>
@@ -30,6 +33,7 @@ void (*systemCallHook)(const char*) = nullptr;
 namespace {
 
 using detail::Journal;
+using detail::LockByte;
 using detail::OsFile;
 using detail::quotedTableName;
 
@@ -180,55 +184,128 @@ bool isKnownType(char type) {
     }
 }
 
-// A reader that found a journal rolls the table back under the exclusive lock, waiting a
-// moment for a writer that holds it. False when the lock never came.
-bool rollBackForReader(const QString& path) {
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        OsFile file = OsFile::openExisting(path);
-        if (file.tryLock(true) && file.isStillAt(path)) {
-            Journal::rollBack(file);
+// How long an open, a read or a write waits for the holder of a lock it needs.
+std::atomic<std::int64_t> lockWaitMilliseconds{10000};
+
+// Takes the lock on `byte`, waiting for its holders up to the lock wait; false when it never
+// came. Short pauses: the holders of a moment are a statement or a read, a few milliseconds.
+bool lockWaiting(OsFile& file, LockByte byte, bool exclusive) {
+    if (file.tryLock(byte, exclusive))
+        return true;
+    const QDeadlineTimer deadline(lockWaitMilliseconds.load());
+    for (unsigned long pause = 1; !deadline.hasExpired(); pause = std::min(pause * 2, 10ul)) {
+        QThread::msleep(pause);
+        if (file.tryLock(byte, exclusive))
             return true;
-        }
-        file.close();
-        if (!Journal::existsFor(path))
-            return true;
-        QThread::msleep(20);
     }
     return false;
 }
 
+TableHeldError heldBy(const QString& path, const char* doing) {
+    return TableHeldError(QStringLiteral("Tabela %1 este folosita de alt program, care %2.")
+                              .arg(quotedTableName(path), QLatin1String(doing)));
+}
+
+// A writer's hold on the read byte, from before its journal exists until after it is gone: no
+// reader reads while the table's bytes change, and none meets the journal of a write that is
+// still running. The gate, held while the writer waits, keeps new readers from overtaking it.
+class ChangeLock {
+public:
+    ChangeLock(OsFile& file, const QString& path)
+        : file_(file) {
+        if (!lockWaiting(file_, LockByte::Gate, true))
+            throw heldBy(path, "o citeste sau o scrie acum");
+        const bool got = lockWaiting(file_, LockByte::Read, true);
+        file_.unlock(LockByte::Gate);
+        if (!got)
+            throw heldBy(path, "o citeste acum");
+    }
+    ~ChangeLock() { file_.unlock(LockByte::Read); }
+    ChangeLock(const ChangeLock&) = delete;
+    ChangeLock& operator=(const ChangeLock&) = delete;
+
+private:
+    OsFile& file_;
+};
+
+// A reader that found a journal rolls the table back as a writer would, under the write lock
+// and the change lock: the writer that left it is gone, since a running one keeps readers out
+// while its journal exists.
+void rollBackForReader(const QString& path) {
+    OsFile file = OsFile::openExisting(path);
+    if (!lockWaiting(file, LockByte::Write, true))
+        throw heldBy(path, "o scrie acum");
+    const ChangeLock changing(file, path);
+    if (file.isStillAt(path))
+        Journal::rollBack(file);
+}
+
+// Header bytes 4 to 7 hold the record count; bytes 16 to 19, which dBase keeps for its
+// multi-user versions, the number of changes that writers have made, so that a reader can tell
+// a table that changed in place from the one it read.
+constexpr int changeCountOffset = 16;
+// The header bytes that a write changes, the date, the count and the change count among them,
+// which its journal keeps.
+constexpr int changedHeaderBytes = changeCountOffset + 4;
+
+// Stamps a change in a header: the date, the record count, one more change.
+void stampChange(unsigned char* header, std::uint32_t count) {
+    putDateAndCount(header + 1, count);
+    const std::uint32_t changes = readU32(header + changeCountOffset) + 1;
+    for (int i = 0; i < 4; ++i)
+        header[changeCountOffset + i] = static_cast<unsigned char>(changes >> (8 * i));
+}
+
 } // namespace
+
+// The state of the table that an open's reads belong to: what its header counted.
+struct DbfFile::Mark {
+    std::uint32_t records = 0;
+    std::uint32_t changes = 0;
+    bool operator==(const Mark&) const = default;
+};
 
 struct DbfFile::State {
     QString path;
     OsFile file;
     Access access = Access::Shared;
-    bool holdsSharedLock = false;
-    // A reader: records as it read them, which a writer of this process has changed since.
-    std::map<std::uint32_t, QByteArray> preserved;
-    // A writer: this process's readers of the same file, whose locks it holds while open.
+    // A reader's presence on the table, which only a pack of this process may take from it.
+    bool holdsPresence = false;
+    // A pack's open: this process's readers of the same file, whose presence it holds.
     std::vector<State*> readersHere;
     QList<FieldDescriptor> fields;
     QByteArray header; // the whole header, descriptors and terminator included
     int recordLength = 0;
     std::uint32_t recordCount = 0;
+    Mark mark;
+    // The reads in progress on this open, on any thread: the read lock is taken by the first
+    // and given back by the last.
+    std::mutex readsMutex;
+    int reads = 0;
 
     std::int64_t recordOffset(std::uint32_t number) const {
         return header.size() + std::int64_t(number) * recordLength;
     }
 
-    // Another holder of a shared lock may have appended since this file was opened.
-    void refreshCount() {
-        unsigned char bytes[4];
-        if (file.readAt(4, bytes, 4) != 4)
+    Mark markOnDisk() const {
+        unsigned char bytes[changedHeaderBytes];
+        if (file.readAt(0, bytes, sizeof bytes) != sizeof bytes)
             damaged(path, QStringLiteral("antetul s-a scurtat"));
-        const std::int64_t room = (file.size() - header.size()) / recordLength;
-        recordCount = static_cast<std::uint32_t>(
-            std::clamp<std::int64_t>(readU32(bytes), 0, std::max<std::int64_t>(room, 0)));
+        return {readU32(bytes + 4), readU32(bytes + changeCountOffset)};
     }
 
+    // The count as far as the file reaches: a program that ignores the locks may shorten it.
+    std::uint32_t countWithin(std::uint32_t counted) const {
+        const std::int64_t room = (file.size() - header.size()) / recordLength;
+        return static_cast<std::uint32_t>(
+            std::clamp<std::int64_t>(counted, 0, std::max<std::int64_t>(room, 0)));
+    }
+
+    // A writer of another program that ignores the locks may have appended since.
+    void refreshCount() { recordCount = countWithin(markOnDisk().records); }
+
     void checkRecordNumber(std::uint32_t number) {
-        if (number >= recordCount)
+        if (number >= recordCount && access != Access::Shared)
             refreshCount();
         if (number >= recordCount)
             throw StoreError(QStringLiteral("Tabela %1 nu are inregistrarea %2: are %3.")
@@ -246,17 +323,68 @@ struct DbfFile::State {
                     .arg(recordLength));
     }
 
-    // Every change goes through a journal, and only one writer may keep one.
+    // Every change goes through a journal, and only the holder of the write lock keeps one.
     void checkWriting() const {
-        if (access != Access::Exclusive)
+        if (access == Access::Shared)
             throw StoreError(
-                QStringLiteral("Tabela %1 trebuie deschisa exclusiv pentru a fi scrisa.")
+                QStringLiteral("Tabela %1 trebuie deschisa pentru scriere pentru a fi scrisa.")
                     .arg(quotedTableName(path)));
         if (!file.writable()) {
             errno = EACCES;
             throw StoreError(QStringLiteral("Tabela %1 nu poate fi scrisa: %2.")
                                  .arg(quotedTableName(path), detail::lastErrorText()));
         }
+    }
+
+    // Takes the read lock, through the gate so that a writer waiting for it goes first. A table
+    // left with a journal by a write that did not finish is rolled back first.
+    void lockForReading() {
+        for (;;) {
+            if (!lockWaiting(file, LockByte::Gate, false))
+                throw heldBy(path, "o scrie acum");
+            const bool got = lockWaiting(file, LockByte::Read, false);
+            file.unlock(LockByte::Gate);
+            if (!got)
+                throw heldBy(path, "o scrie acum");
+            if (!Journal::existsFor(path))
+                return;
+            file.unlock(LockByte::Read);
+            rollBackForReader(path);
+        }
+    }
+
+    // A read of a reader's open: the first on any thread takes the read lock and, for a new pass,
+    // takes the table as it is now as the state that the open's reads belong to; otherwise
+    // checks that the table is still in that state.
+    void beginRead(bool freshPass) {
+        const std::lock_guard lock(readsMutex);
+        if (reads > 0) {
+            ++reads;
+            return;
+        }
+        lockForReading();
+        try {
+            const Mark now = markOnDisk();
+            if (freshPass) {
+                mark = now;
+                recordCount = countWithin(now.records);
+            } else if (now != mark || !file.isStillAt(path)) {
+                throw TableChangedError(
+                    QStringLiteral("Tabela %1 a fost schimbata de alt program de cand a fost "
+                                   "citita; lista trebuie deschisa din nou.")
+                        .arg(quotedTableName(path)));
+            }
+        } catch (...) {
+            file.unlock(LockByte::Read);
+            throw;
+        }
+        ++reads;
+    }
+
+    void endRead() noexcept {
+        const std::lock_guard lock(readsMutex);
+        if (--reads == 0)
+            file.unlock(LockByte::Read);
     }
 
     // Runs `write` once the journal holds what it will overwrite, then removes the journal; a
@@ -285,15 +413,14 @@ struct DbfFile::State {
             deleteProductionIndexFile(path);
     }
 
-    // Stamps the date of the change, and with it the count. The program keeps no index, so an
-    // index that another program made no longer matches the rows once they change: the flag
-    // goes with the change, and the index file once it is done, as the backup drops them. That
-    // program rebuilds the index when it needs one.
+    // Stamps the date of the change, and with it the count and the change count, in one write.
+    // The program keeps no index, so an index that another program made no longer matches the
+    // rows once they change: the flag goes with the change, and the index file once it is done,
+    // as the backup drops them. That program rebuilds the index when it needs one.
     void writeDateAndCount(std::uint32_t count) {
-        unsigned char bytes[7];
-        putDateAndCount(bytes, count);
-        file.writeAt(1, bytes, sizeof bytes);
-        std::memcpy(header.data() + 1, bytes, sizeof bytes);
+        auto* bytes = reinterpret_cast<unsigned char*>(header.data());
+        stampChange(bytes, count);
+        file.writeAt(1, bytes + 1, changedHeaderBytes - 1);
         if (header[productionIndexOffset] != 0) {
             const char zero = 0;
             file.writeAt(productionIndexOffset, &zero, 1);
@@ -305,72 +432,76 @@ struct DbfFile::State {
     void checkNothingUncounted() const;
     bool holdsDeletedRecord() const;
 
-    void takeLocksOfReadersHere();
-    void returnLocksToReadersLocked();
-    // Before a writer changes a record in place; `current` holds its bytes, or is null.
-    void preserveForReaders(std::uint32_t number, const char* current);
+    void takePresenceOfReadersHere();
+    void returnPresenceToReadersLocked();
 
     ~State();
 };
 
+// A read of a reader's open, for as long as it lives; nothing for a writer's, whose write lock
+// already keeps every change out.
+class DbfFile::Reading {
+public:
+    Reading(const DbfFile& file, bool freshPass)
+        : state_(file.state_->access == Access::Shared ? file.state_.get() : nullptr) {
+        if (state_)
+            state_->beginRead(freshPass);
+    }
+    ~Reading() {
+        if (state_)
+            state_->endRead();
+    }
+    Reading(const Reading&) = delete;
+    Reading& operator=(const Reading&) = delete;
+
+private:
+    State* state_;
+};
+
+DbfFile::ReadPass::ReadPass(const DbfFile& file)
+    : reading_(std::make_unique<Reading>(file, true)) {}
+DbfFile::ReadPass::~ReadPass() = default;
+
 namespace {
 
-// This process's readers, so that a writer here neither fails on their shared locks nor changes
-// what they read: it takes their locks for as long as it is open and hands each of them a record
-// as they read it before it changes the record in place.
+// This process's readers, so that a pack here does not fail on their presence: it takes their
+// presence for as long as it is open, and leaves them the old file, which nothing writes again.
 std::mutex openFilesMutex;
 std::vector<DbfFile::State*> readers;
-std::vector<DbfFile::State*> writersWithReaders;
+std::vector<DbfFile::State*> packsWithReaders;
 
 } // namespace
 
-void DbfFile::State::takeLocksOfReadersHere() {
+void DbfFile::State::takePresenceOfReadersHere() {
     const std::lock_guard lock(openFilesMutex);
-    returnLocksToReadersLocked();
+    returnPresenceToReadersLocked();
     for (State* reader : readers)
         if (reader->file.isSameFileAs(file)) {
-            if (reader->holdsSharedLock)
-                reader->file.unlock();
-            reader->holdsSharedLock = false;
+            if (reader->holdsPresence)
+                reader->file.unlock(LockByte::Presence);
+            reader->holdsPresence = false;
             readersHere.push_back(reader);
         }
     if (!readersHere.empty())
-        writersWithReaders.push_back(this);
+        packsWithReaders.push_back(this);
 }
 
-void DbfFile::State::returnLocksToReadersLocked() {
+void DbfFile::State::returnPresenceToReadersLocked() {
     for (State* reader : readersHere)
-        reader->holdsSharedLock = reader->file.tryLock(false);
+        reader->holdsPresence = reader->file.tryLock(LockByte::Presence, false);
     readersHere.clear();
-    std::erase(writersWithReaders, this);
-}
-
-void DbfFile::State::preserveForReaders(std::uint32_t number, const char* current) {
-    const std::lock_guard lock(openFilesMutex);
-    QByteArray bytes;
-    for (State* reader : readersHere) {
-        if (number >= reader->recordCount || reader->preserved.contains(number))
-            continue;
-        if (bytes.isEmpty()) {
-            bytes.resize(recordLength);
-            if (current)
-                std::memcpy(bytes.data(), current, size_t(recordLength));
-            else if (file.readAt(recordOffset(number), bytes.data(), recordLength) != recordLength)
-                damaged(path, QStringLiteral("fisierul s-a scurtat in timpul citirii"));
-        }
-        reader->preserved.emplace(number, bytes);
-    }
+    std::erase(packsWithReaders, this);
 }
 
 DbfFile::State::~State() {
     const std::lock_guard lock(openFilesMutex);
     if (access == Access::Shared) {
         std::erase(readers, this);
-        for (State* writer : writersWithReaders)
-            std::erase(writer->readersHere, this);
+        for (State* pack : packsWithReaders)
+            std::erase(pack->readersHere, this);
     } else if (!readersHere.empty()) {
-        file.close(); // its exclusive lock would keep the readers from theirs
-        returnLocksToReadersLocked();
+        file.close(); // its exclusive presence would keep the readers from theirs
+        returnPresenceToReadersLocked();
     }
 }
 
@@ -599,53 +730,60 @@ DbfFile DbfFile::open(const QString& path, Access access) {
     auto state = std::make_unique<State>();
     state->path = files::resolveIgnoringCase(path);
     state->access = access;
-    const bool exclusive = access == Access::Exclusive;
-    const auto held = [&](bool wantedExclusive) {
-        return TableHeldError(wantedExclusive
-                                  ? QStringLiteral("Tabela %1 este folosita de alt program; "
-                                                   "nu poate fi deschisa exclusiv.")
-                                        .arg(quotedTableName(state->path))
-                                  : QStringLiteral("Tabela %1 este deschisa exclusiv de "
-                                                   "alt program.")
-                                        .arg(quotedTableName(state->path)));
-    };
-    // A pack elsewhere may rename a new file over the one just opened, before its lock is
-    // taken; the lock then holds a file that no longer has the name, and the open starts over.
+    const bool writing = access != Access::Shared;
+    const bool alone = access == Access::Exclusive;
+    // A pack elsewhere may rename a new file over the one just opened, before its locks are
+    // taken; they then hold a file that no longer has the name, and the open starts over.
     for (int attempt = 0;; ++attempt) {
         state->file = OsFile::openExisting(state->path);
-        if (exclusive)
-            state->takeLocksOfReadersHere();
-        if (!state->file.tryLock(exclusive))
-            throw held(exclusive);
+        if (writing)
+            state->checkWriting();
+        if (alone) {
+            state->takePresenceOfReadersHere();
+            if (!state->file.tryLock(LockByte::Presence, true))
+                throw TableHeldError(QStringLiteral("Tabela %1 este folosita de alt program; "
+                                                    "nu poate fi deschisa exclusiv.")
+                                         .arg(quotedTableName(state->path)));
+        } else if (!lockWaiting(state->file, LockByte::Presence, false)) {
+            throw heldBy(state->path, "o are deschisa exclusiv");
+        }
+        if (writing && !lockWaiting(state->file, LockByte::Write, true))
+            throw heldBy(state->path, "o scrie acum");
         if (!state->file.isStillAt(state->path) && attempt < 10)
             continue;
-        if (!Journal::existsFor(state->path))
-            break;
-        // A write that did not finish left its journal: the table is put back first. Only a
-        // writer holding the exclusive lock keeps a journal, so under any lock it is a leftover.
-        if (exclusive) {
-            Journal::rollBack(state->file);
-            break;
-        }
-        state->file.close();
-        if (!rollBackForReader(state->path))
-            throw held(true);
+        break;
     }
-    if (exclusive) {
-        // Only a pack under the exclusive lock writes this name: one found now was left behind.
+    if (writing) {
+        // A write that did not finish left its journal: the table is put back first. Only the
+        // holder of the write lock keeps a journal, so one found now is a leftover.
+        if (Journal::existsFor(state->path)) {
+            const ChangeLock changing(state->file, state->path);
+            Journal::rollBack(state->file);
+        }
+        // Only a pack under the write lock writes this name: one found now was left behind.
         const QString packTemporary = state->path + packSuffix;
         if (QFileInfo::exists(packTemporary))
             OsFile::removeQuietly(packTemporary);
-    }
-    state->parseHeader();
-    if (exclusive)
+        state->parseHeader();
         state->checkNothingUncounted();
-    if (!exclusive) {
+        state->mark = state->markOnDisk();
+    } else {
+        // Under the read lock, so that the header read is one state of the table.
+        state->lockForReading();
+        const auto done = qScopeGuard([&] { state->file.unlock(LockByte::Read); });
+        state->parseHeader();
+        state->mark = state->markOnDisk();
+    }
+    if (!writing) {
         const std::lock_guard lock(openFilesMutex);
-        state->holdsSharedLock = true;
+        state->holdsPresence = true;
         readers.push_back(state.get());
     }
     return DbfFile(std::move(state));
+}
+
+void DbfFile::setLockWait(std::chrono::milliseconds wait) {
+    lockWaitMilliseconds = std::max<std::int64_t>(0, wait.count());
 }
 
 DbfFile::DbfFile(std::unique_ptr<State> state)
@@ -685,7 +823,9 @@ unsigned char DbfFile::languageDriver() const {
 void DbfFile::forEachRecord(
     const std::function<void(std::uint32_t recordNumber, const char* bytes)>& visit) const {
     State& s = *state_;
-    s.refreshCount();
+    const Reading reading(*this, true);
+    if (s.access != Access::Shared)
+        s.refreshCount();
     const std::int64_t perBlock = std::max<std::int64_t>(1, readBlockBytes / s.recordLength);
     const std::int64_t blockRecords = std::min<std::int64_t>(perBlock, s.recordCount);
     if (blockRecords == 0)
@@ -706,6 +846,7 @@ void DbfFile::forEachRecord(
 
 QByteArray DbfFile::readRecord(std::uint32_t recordNumber) const {
     State& s = *state_;
+    const Reading reading(*this, false);
     s.checkRecordNumber(recordNumber);
     QByteArray record(s.recordLength, Qt::Uninitialized);
     if (s.file.readAt(s.recordOffset(recordNumber), record.data(), s.recordLength) !=
@@ -716,15 +857,19 @@ QByteArray DbfFile::readRecord(std::uint32_t recordNumber) const {
 
 std::uint32_t DbfFile::readRecords(std::uint32_t first, std::uint32_t count, char* buffer) const {
     const State& s = *state_;
+    const Reading reading(*this, false);
     const std::int64_t got =
         s.file.readAt(s.recordOffset(first), buffer, std::int64_t(count) * s.recordLength);
-    const auto whole = static_cast<std::uint32_t>(got / s.recordLength);
-    const std::lock_guard lock(openFilesMutex);
-    for (auto it = s.preserved.lower_bound(first);
-         it != s.preserved.end() && it->first - first < whole; ++it)
-        std::memcpy(buffer + std::int64_t(it->first - first) * s.recordLength,
-                    it->second.constData(), size_t(s.recordLength));
-    return whole;
+    return static_cast<std::uint32_t>(got / s.recordLength);
+}
+
+bool DbfFile::hasChanged() const {
+    try {
+        const Reading reading(*this, false);
+        return false;
+    } catch (const TableChangedError&) {
+        return true;
+    }
 }
 
 void DbfFile::appendRecord(const QByteArray& record) {
@@ -746,11 +891,12 @@ void DbfFile::appendRecords(QByteArrayView records) {
     s.checkWriting();
     const std::int64_t at = s.recordOffset(s.recordCount);
     const std::int64_t size = s.file.size();
-    // The journal keeps the header's date and count and whatever follows the last record (the
+    const ChangeLock changing(s.file, s.path);
+    // The journal keeps the header's date and counts and whatever follows the last record (the
     // end-of-file byte), and the table's length, so that a roll-back also removes the records
     // that an interrupted insert wrote past the count.
     Journal journal(s.file, size);
-    journal.save(1, 7);
+    journal.save(1, changedHeaderBytes - 1);
     journal.save(at, size - at);
     const auto count = static_cast<std::uint32_t>(s.recordCount + added);
     s.underJournal(journal, [&] {
@@ -807,8 +953,9 @@ void DbfFile::changeRecords(const QList<std::uint32_t>& recordNumbers,
         return block.get() + std::int64_t(numbers[k] - first) * s.recordLength;
     };
 
+    const ChangeLock changing(s.file, s.path);
     Journal journal(s.file, s.file.size());
-    journal.save(1, 7);
+    journal.save(1, changedHeaderBytes - 1);
     forEachRun([&](std::uint32_t first, std::int64_t, size_t i, size_t j) {
         for (size_t k = i; k < j; ++k)
             journal.save(s.recordOffset(numbers[k]), recordIn(first, k), s.recordLength);
@@ -816,9 +963,7 @@ void DbfFile::changeRecords(const QList<std::uint32_t>& recordNumbers,
     s.underJournal(journal, [&] {
         forEachRun([&](std::uint32_t first, std::int64_t bytes, size_t i, size_t j) {
             for (size_t k = i; k < j; ++k) {
-                char* record = recordIn(first, k);
-                s.preserveForReaders(numbers[k], record);
-                change(record);
+                change(recordIn(first, k));
             }
             s.file.writeAt(s.recordOffset(first), block.get(), bytes);
         });
@@ -842,8 +987,8 @@ void DbfFile::pack() {
             testing::packStepHook(at);
     };
 
-    // Only a pack holding the exclusive lock writes this name, so one found now was left by a
-    // pack that did not finish.
+    // Only a pack holding the write lock writes this name, so one found now was left by a pack
+    // that did not finish.
     const QString temporary = s.path + packSuffix;
     OsFile::removeQuietly(temporary);
     OsFile out = OsFile::createNew(temporary);
@@ -851,7 +996,8 @@ void DbfFile::pack() {
     std::uint32_t kept = 0;
     bool indexed = false;
     try {
-        if (!out.tryLock(true))
+        // The new file is the pack's alone from the moment it takes the table's name.
+        if (!out.tryLock(LockByte::Presence, true) || !out.tryLock(LockByte::Write, true))
             throw StoreError(QStringLiteral("Tabela %1 nu poate fi compactata: fisierul nou %2 "
                                             "este folosit de alt program.")
                                  .arg(quotedTableName(s.path), quotedTableName(temporary)));
@@ -889,8 +1035,8 @@ void DbfFile::pack() {
         }
         out.writeAt(writeAt, &endOfFile, 1);
         auto* h = reinterpret_cast<unsigned char*>(header.data());
-        putDateAndCount(h + 1, kept);
-        out.writeAt(1, h + 1, 7);
+        stampChange(h, kept);
+        out.writeAt(1, h + 1, changedHeaderBytes - 1);
         out.syncAll();
         step(testing::PackStep::TempSynced);
     } catch (...) {
@@ -906,9 +1052,10 @@ void DbfFile::pack() {
     out.setPath(s.path);
     s.file = std::move(out);
     {
-        // This process's readers keep the old file, which nothing writes any more.
+        // This process's readers keep the old file, which nothing writes any more, until they
+        // notice that the name now stands for another.
         const std::lock_guard lock(openFilesMutex);
-        s.returnLocksToReadersLocked();
+        s.returnPresenceToReadersLocked();
     }
     s.header = std::move(header);
     s.recordCount = kept;

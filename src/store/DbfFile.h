@@ -5,6 +5,7 @@
 #include <QList>
 #include <QString>
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -31,23 +32,44 @@ struct FieldDescriptor {
 // truncated, whose lengths disagree with its fields, whose record count runs past its end, or
 // that is no dBase file gives a StoreError naming it, and nothing is written to it.
 //
-// An open file holds a lock for its lifetime: shared for Shared, exclusive for Exclusive; an
-// open fails at once when another process holds a conflicting lock. Only an Exclusive open
-// writes. An Exclusive open holds, for as long as it is open, the shared locks of this
-// process's own readers of the same table instead of failing on them, and what those readers
-// read stays the table as they opened it: a pack leaves them the old file, which nobody writes
-// again, and a record changed in place here reads on for them as it was.
+// Several programs share a table, on one computer or through a network share, by byte-range
+// locks on the table file itself (no lock file that a crash could leave behind):
+// - every open marks its presence with a shared lock that only a pack, which needs the table
+//   alone, respects: an Exclusive open fails at once while any other open exists;
+// - a Write open holds the write lock for its life, which is one statement: a second writer,
+//   or a pack, waits for it;
+// - a reader holds no lock between its reads. Each read (a pass over the table, or a few
+//   records) takes the read lock, shared, for as long as it reads, and a writer takes it
+//   exclusively only while the file's bytes change and its journal exists, so a read never
+//   sees half a statement, and a writer waits for a read in progress, never for an open
+//   reader. A writer waiting for the read lock goes before readers that come after it.
+// A write stamps the change in the header (the date, the count, and a count of changes in
+// bytes 16 to 19, which dBase keeps for its multi-user versions); a pack gives the table a new
+// file. So an open's reads belong to the state of the table its last pass read, and a later
+// read that finds the table in another state (another count of records or of changes, or the
+// name standing for another file) throws TableChangedError and reads nothing: the caller
+// opens the table again. A file shortened by a program that ignores the locks gives fewer
+// records, never an error.
+// A lock that does not come within the lock wait gives TableHeldError.
+//
+// Within this process two opens exclude each other as two programs do, but a pack does not
+// fail on this process's own readers: it takes their presence for as long as it is open and
+// leaves them the old file, which nobody writes again.
 //
 // Every write is all or nothing, and returns only when its bytes are on disk: what it will
 // overwrite goes first to a rollback journal beside the table (see Journal.h). Whoever opens
 // the table next, reader or writer, finds the journal of a write that did not finish and puts
-// the table back as it was before going on. An Exclusive open also refuses a table whose file
-// holds more whole records than its header counts, since a write or a pack would lose them.
+// the table back as it was before going on. A Write or Exclusive open also refuses a table whose
+// file holds more whole records than its header counts, since a write or a pack would lose
+// them.
 // The first write or pack drops the production index that another program may have given the
 // table (header byte 28 cleared, its ".mdx" deleted): it would no longer match the rows.
 class DbfFile {
+    class Reading; // one read of a reader's open, under the read lock
+
 public:
-    enum class Access { Shared, Exclusive };
+    // Shared reads; Write also writes records; Exclusive has the table alone and may pack it.
+    enum class Access { Shared, Write, Exclusive };
 
     static constexpr unsigned char languageDriver1250 = 0xC8;
 
@@ -57,6 +79,10 @@ public:
     // The file name is matched without regard to case, as on Windows: the table is created as
     // "Om.DBF" and opened as "Om.dbf".
     static DbfFile open(const QString& path, Access access);
+
+    // How long an open, a read or a write waits for a lock that another holds; 10 seconds
+    // unless set. For the whole process.
+    static void setLockWait(std::chrono::milliseconds wait);
 
     DbfFile(DbfFile&&) noexcept;
     DbfFile& operator=(DbfFile&&) noexcept;
@@ -71,17 +97,36 @@ public:
     unsigned char productionIndexFlag() const; // header byte 28
     unsigned char languageDriver() const;      // header byte 29
 
+    // A pass over the table as it is now, which the reads of its lifetime share, on any thread:
+    // the read lock is held until it ends, and recordCount() is the count of that state. The
+    // reads of a reader's open belong to the state of its last pass.
+    class ReadPass {
+    public:
+        explicit ReadPass(const DbfFile& file);
+        ~ReadPass();
+        ReadPass(const ReadPass&) = delete;
+        ReadPass& operator=(const ReadPass&) = delete;
+
+    private:
+        std::unique_ptr<Reading> reading_;
+    };
+
     // Calls `visit(recordNumber, bytes)` for each record in file order, deleted ones included
-    // (bytes[0] is '*' for those), reading the file sequentially in large blocks. `bytes` is
-    // valid only during the call.
+    // (bytes[0] is '*' for those), reading the file sequentially in large blocks, in one pass.
+    // `bytes` is valid only during the call.
     void forEachRecord(
         const std::function<void(std::uint32_t recordNumber, const char* bytes)>& visit) const;
 
+    // Reads of records of the state that the last pass read; outside a pass each takes the read
+    // lock for itself, and throws TableChangedError when the table is no longer in that state.
     QByteArray readRecord(std::uint32_t recordNumber) const;
     // Reads up to `count` whole records from `first` on into `buffer`, as far as the file now
     // reaches; returns how many it read. A file shortened under a reader gives fewer, never an
     // error.
     std::uint32_t readRecords(std::uint32_t first, std::uint32_t count, char* buffer) const;
+
+    // Whether the table is no longer in the state that the last pass read.
+    bool hasChanged() const;
 
     // The record must be recordLength() bytes, flag byte included.
     void appendRecord(const QByteArray& record);
@@ -113,6 +158,7 @@ public:
     QByteArray blankRecord() const;
 
     struct State; // the file's own, defined where it is read and written
+    struct Mark;
 
 private:
     explicit DbfFile(std::unique_ptr<State> state);

@@ -17,7 +17,6 @@
 #include <windows.h>
 #else
 #include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #endif
@@ -143,25 +142,30 @@ bool OsFile::isOpen() const {
     return handle_ != INVALID_HANDLE_VALUE;
 }
 
-bool OsFile::tryLock(bool exclusive) {
-    // Windows locks bar reads and writes, even the holder's own through another handle, so the
-    // lock covers one byte far beyond any table's end: it excludes other holders, not I/O.
-    OVERLAPPED far{};
-    far.Offset = 0xFFFFFFFE;
-    far.OffsetHigh = 0x7FFFFFFF;
+namespace {
+
+OVERLAPPED lockPlace(LockByte byte) {
+    OVERLAPPED at{};
+    at.Offset = 0xFFFFFFF0u + DWORD(byte);
+    at.OffsetHigh = 0x7FFFFFFF;
+    return at;
+}
+
+} // namespace
+
+bool OsFile::tryLock(LockByte byte, bool exclusive) {
+    OVERLAPPED at = lockPlace(byte);
     const DWORD flags = LOCKFILE_FAIL_IMMEDIATELY | (exclusive ? LOCKFILE_EXCLUSIVE_LOCK : 0);
-    if (LockFileEx(handle_, flags, 0, 1, 0, &far))
+    if (LockFileEx(handle_, flags, 0, 1, 0, &at))
         return true;
     if (GetLastError() == ERROR_LOCK_VIOLATION || GetLastError() == ERROR_IO_PENDING)
         return false;
     fail("blocata");
 }
 
-void OsFile::unlock() noexcept {
-    OVERLAPPED far{};
-    far.Offset = 0xFFFFFFFE;
-    far.OffsetHigh = 0x7FFFFFFF;
-    UnlockFileEx(handle_, 0, 1, 0, &far);
+void OsFile::unlock(LockByte byte) noexcept {
+    OVERLAPPED at = lockPlace(byte);
+    UnlockFileEx(handle_, 0, 1, 0, &at);
 }
 
 bool OsFile::isSameFileAs(const OsFile& other) const {
@@ -328,9 +332,25 @@ bool OsFile::isOpen() const {
     return fd_ >= 0;
 }
 
-bool OsFile::tryLock(bool exclusive) {
-    while (::flock(fd_, (exclusive ? LOCK_EX : LOCK_SH) | LOCK_NB) != 0) {
-        if (errno == EWOULDBLOCK)
+namespace {
+
+// Locks of the open file description, not of the process: a second open in this process is
+// refused as another program's would be, and closing one descriptor drops no lock of another.
+struct flock lockPlace(LockByte byte, short type) {
+    struct flock place {};
+    place.l_type = type;
+    place.l_whence = SEEK_SET;
+    place.l_start = off_t(0x7FFFFFFFFFFFFFF0LL + int(byte));
+    place.l_len = 1;
+    return place;
+}
+
+} // namespace
+
+bool OsFile::tryLock(LockByte byte, bool exclusive) {
+    struct flock place = lockPlace(byte, exclusive ? F_WRLCK : F_RDLCK);
+    while (::fcntl(fd_, F_OFD_SETLK, &place) != 0) {
+        if (errno == EAGAIN || errno == EACCES)
             return false;
         if (errno != EINTR)
             fail("blocata");
@@ -338,8 +358,9 @@ bool OsFile::tryLock(bool exclusive) {
     return true;
 }
 
-void OsFile::unlock() noexcept {
-    while (::flock(fd_, LOCK_UN) != 0 && errno == EINTR) {
+void OsFile::unlock(LockByte byte) noexcept {
+    struct flock place = lockPlace(byte, F_UNLCK);
+    while (::fcntl(fd_, F_OFD_SETLK, &place) != 0 && errno == EINTR) {
     }
 }
 

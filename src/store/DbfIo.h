@@ -5,9 +5,21 @@
 #include <cstdint>
 
 // The operating system's file calls that the table file needs: positioned reads and writes,
-// syncs, a lock that never waits, and an atomic replace. Failures throw StoreError with the
-// table's path and the reason in the clerk's words.
+// syncs, byte-range locks that never wait, and an atomic replace. Failures throw StoreError with
+// the table's path and the reason in the clerk's words.
 namespace norvix::store::detail {
+
+// The bytes whose locks share a table between programs, on one computer or over a network
+// share: they stand far beyond the end of any table, where no read or write reaches, since a
+// Windows lock bars the bytes it covers to every other handle. The locks belong to one open
+// file (POSIX open file description locks, Windows handles): two opens in one process exclude
+// each other as two programs do, and a process that dies leaves no lock behind.
+enum class LockByte : int {
+    Presence = 0, // shared by every open of the table; exclusive only for a pack
+    Write = 1,    // exclusive for a write statement or a pack, journal included
+    Gate = 2,     // exclusive while a writer waits for the readers of the moment to finish
+    Read = 3,     // shared while records are read; exclusive while a writer changes the file
+};
 
 class OsFile {
 public:
@@ -29,9 +41,9 @@ public:
     // After a rename: the name that messages give.
     void setPath(const QString& path) { path_ = path; }
 
-    // Takes the lock without waiting; false when another holder prevents it.
-    bool tryLock(bool exclusive);
-    void unlock() noexcept;
+    // Takes the lock on `byte` without waiting; false when another holder prevents it.
+    bool tryLock(LockByte byte, bool exclusive);
+    void unlock(LockByte byte) noexcept;
     // Whether both are open on the same file, whatever names they were opened by.
     bool isSameFileAs(const OsFile& other) const;
     // False once the path names another file than the one open here (a pack replaced it).

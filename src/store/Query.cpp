@@ -10,6 +10,8 @@
 #include "StoreError.h"
 #include "platform/Parallel.h"
 
+#include <QScopeGuard>
+
 #include <algorithm>
 #include <array>
 #include <atomic>
@@ -29,14 +31,18 @@ public:
     void reset(int recordLength) {
         recordLength_ = recordLength;
         bytes_.assign(size_t(slotCount) * size_t(recordLength), ' ');
+        blank_.assign(size_t(recordLength), ' ');
         number_.fill(-1);
     }
 
     // A record that the file no longer reaches (shortened by another program) reads as blanks.
+    // Throws TableChangedError, keeping what it holds, when the table is no longer in the state
+    // that the listing read: a record read now could be of another state.
     const char* record(const DbfFile& file, std::uint32_t number) {
         const size_t slot = number % slotCount;
         char* bytes = bytes_.data() + slot * size_t(recordLength_);
         if (number_[slot] != std::int64_t(number)) {
+            number_[slot] = -1;
             if (file.readRecords(number, 1, bytes) != 1)
                 std::memset(bytes, ' ', size_t(recordLength_));
             number_[slot] = number;
@@ -44,10 +50,13 @@ public:
         return bytes;
     }
 
+    const char* blank() const { return blank_.data(); }
+
 private:
     static constexpr int slotCount = 64;
     int recordLength_ = 0;
     std::vector<char> bytes_;
+    std::vector<char> blank_;
     std::array<std::int64_t, slotCount> number_{};
 };
 
@@ -111,12 +120,14 @@ constexpr std::int64_t readBlockBytes = 2 * 1024 * 1024;
 } // namespace
 
 // An open query holds, apart from its order and the rows its filter lets through, only the
-// columns of the fields that its statement, its filter and its locates use; every other field
-// is read from the table file when it is asked for. The file stays open, and with it its
-// shared lock, which keeps other programs' writes out until the query closes, so what the query
-// shows stays the table as it was opened. A pack renames a new file over it and leaves this one
-// as it was; a write by this program reads on for the query as the record was (DbfFile).
+// columns of the fields that its statement, its filter, its locates and its key use; every
+// other field is read from the table file when it is asked for, a record or a block at a time,
+// each read under the read lock for as long as it lasts and no lock in between (DbfFile). A read
+// that finds the table changed since the opening reads nothing: a cell asked for then shows
+// blank, the query counts as changed and says so once through changedElsewhere(), and an
+// operation that needs more of the rows (a filter, a locate) opens the query again first.
 struct Query::State {
+    Query* query = nullptr;
     QStringList lines;
     bool parameterParsing = true;
     statement::Parameters parameters;
@@ -152,6 +163,33 @@ struct Query::State {
 
     int suspended = 0;
 
+    QString keyField;
+    // The table changed since the opening: noticed by a read, and told once.
+    mutable bool changed = false;
+    mutable bool told = false;
+
+    // A read found the table in another state than the one the rows were read from.
+    void noticeChange() const {
+        changed = true;
+        if (told)
+            return;
+        told = true;
+        QMetaObject::invokeMethod(
+            query, [q = query] { emit q->changedElsewhere(); }, Qt::QueuedConnection);
+    }
+
+    // The record of a row that the query holds no copy of, blank when the table changed.
+    const char* fileRecord(std::int32_t row) const {
+        try {
+            return cache.record(*file, recordOf[size_t(row)]);
+        } catch (const TableChangedError&) {
+        } catch (const TableHeldError&) {
+            // A writer held the table past the lock wait: the cell is read again later.
+        }
+        noticeChange();
+        return cache.blank();
+    }
+
     const std::vector<std::int32_t>& shown() const { return showAll ? order : visible; }
     int count() const { return open ? int(shown().size()) : 0; }
 
@@ -162,7 +200,7 @@ struct Query::State {
             return {f, records.data() + qsizetype(row) * recordLength};
         if (const FieldColumn* column = columnAt(f.offset))
             return {columnField(f), column->bytes.data() + qsizetype(row) * f.length};
-        return {f, cache.record(*file, recordOf[size_t(row)])};
+        return {f, fileRecord(row)};
     }
 
     void clearRows() {
@@ -185,6 +223,7 @@ struct Query::State {
         showAll = true;
         position = -1;
         bof = eof = true;
+        changed = told = false;
     }
 
     FieldColumn* columnAt(int offset) {
@@ -319,7 +358,9 @@ struct Query::State {
 
 Query::Query(QObject* parent)
     : QObject(parent)
-    , state_(std::make_unique<State>()) {}
+    , state_(std::make_unique<State>()) {
+    state_->query = this;
+}
 
 Query::~Query() = default;
 
@@ -396,6 +437,8 @@ void Query::open() {
                 want(term.field);
         for (const QString& name : std::as_const(s.heldBefore))
             want(name);
+        if (!s.keyField.isEmpty())
+            want(s.keyField);
         for (const FieldDescriptor* f : wanted)
             s.columns.push_back(emptyColumn(*f, file.recordCount()));
         s.recordOf.reserve(file.recordCount());
@@ -486,7 +529,8 @@ void Query::setFilterText(const QString& text) {
     s.predicate = std::move(predicate);
     s.predicateReady = s.open;
     if (s.open && s.filtered) {
-        s.applyFilter();
+        if (!applyFilterOrReopen())
+            return;
         if (!s.suspended) {
             emit rowsChanged();
             emit currentChanged(s.position);
@@ -508,7 +552,8 @@ void Query::setFiltered(bool on) {
     }
     s.filtered = on;
     if (s.open) {
-        s.applyFilter();
+        if (!applyFilterOrReopen())
+            return;
         if (!s.suspended) {
             emit rowsChanged();
             emit currentChanged(s.position);
@@ -695,8 +740,14 @@ bool Query::locate(const QString& field, const QString& value) {
     }
     Predicate predicate;
     predicate.add(term);
-    // On the field's column, in storage order first, as the filter does.
-    s.holdFieldsOf(predicate);
+    // On the field's column, in storage order first, as the filter does; a table that changed
+    // meanwhile is opened again, and the row looked for there.
+    try {
+        s.holdFieldsOf(predicate);
+    } catch (const TableChangedError&) {
+        reopenKeepingPlace();
+        s.holdFieldsOf(predicate);
+    }
     std::vector<std::uint8_t> found;
     predicate.evaluate(s.rows, found, s.columns);
     const auto& rows = s.shown();
@@ -732,6 +783,53 @@ void Query::gotoBookmark(Bookmark bookmark) {
     moved(*this, before, s.position, s.suspended);
 }
 
+bool Query::applyFilterOrReopen() {
+    try {
+        state_->applyFilter();
+        return true;
+    } catch (const TableChangedError&) {
+        // The filter needs a field that the listing must read again, and the table changed:
+        // the opening reads it with the rows.
+        reopenKeepingPlace();
+        return false;
+    }
+}
+
+void Query::setKeyField(const QString& field) {
+    state_->keyField = field;
+}
+
+bool Query::changedSinceOpened() const {
+    const State& s = *state_;
+    if (s.open && !s.changed && s.file->hasChanged())
+        s.changed = true;
+    return s.open && s.changed;
+}
+
+bool Query::noticedChange() const {
+    return state_->open && state_->changed;
+}
+
+bool Query::refreshIfChanged() {
+    if (!changedSinceOpened())
+        return false;
+    reopenKeepingPlace();
+    return true;
+}
+
+void Query::reopenKeepingPlace() {
+    State& s = *state_;
+    // The key is held in memory, so that it reads nothing from the changed table.
+    const QString key = !s.keyField.isEmpty() && s.count() > 0 ? text(s.keyField) : QString();
+    const int position = s.position;
+    suspendViews();
+    const auto resume = qScopeGuard([this] { resumeViews(); });
+    close();
+    open();
+    if (key.isEmpty() || !locate(s.keyField, key))
+        moveTo(key.isEmpty() ? position : 0);
+}
+
 void Query::suspendViews() {
     ++state_->suspended;
 }
@@ -742,6 +840,9 @@ void Query::resumeViews() {
     if (--state_->suspended == 0) {
         emit rowsChanged();
         emit currentChanged(position());
+        // A change noticed while the views waited is told again, now that they may follow it.
+        if (state_->changed)
+            emit changedElsewhere();
     }
 }
 

@@ -22,9 +22,14 @@ namespace norvix::store {
 // A value is a parameter :NAME or a literal: quoted text ('' for a quote), a number, NULL.
 // Quoted text given to a DATE column is read in the program's date format.
 //
-// Opening reads the table once; the filter narrows what the query presents, in the order of the
-// statement. Until it is closed, an open query presents the table as it was when opened, and
-// keeps other programs from writing to it. Every failure throws StoreError.
+// Opening reads the table once, in one pass; the filter narrows what the query presents, in the
+// order of the statement. An open query holds no lock: other programs and this one write to
+// the table meanwhile. What it presents is the table as it was opened: a field that it reads
+// from the file later (the grid's cells, an export's) is read only while the table is still in
+// that state; once it is not, such a field reads blank, changedSinceOpened() is true and
+// changedElsewhere() is emitted once, and the owner opens the query again (refreshIfChanged).
+// A filter or a locate that must read more of the rows then opens the query again itself.
+// Every failure throws StoreError.
 class Query : public QObject {
     Q_OBJECT
 
@@ -94,6 +99,18 @@ public:
     // false, with the cursor left where it was, when there is none.
     bool locate(const QString& field, const QString& value);
 
+    // The field that tells the rows apart (the register's IDOM): held in memory, so that a
+    // reopening after a change stands on the row it stood on.
+    void setKeyField(const QString& field);
+    // Whether the table changed since the query was opened; reads the table's header.
+    bool changedSinceOpened() const;
+    // Whether a read of the query found the table changed; reads nothing. A walk over the rows
+    // that asks this after its reads knows that everything it read belongs to the opening.
+    bool noticedChange() const;
+    // Opens the query again when the table changed, with its statement, filter and order,
+    // standing on the row of the same key (or the same place); true when it did.
+    bool refreshIfChanged();
+
     Bookmark bookmark() const;
     void gotoBookmark(Bookmark bookmark); // false-safe: a row the filter now hides goes first
 
@@ -106,8 +123,14 @@ public:
 signals:
     void rowsChanged();           // the presented rows changed: open, close, filter, resume
     void currentChanged(int row); // the cursor moved
+    // A read found the table changed since the opening; emitted once, from the event loop,
+    // and again when the views resume.
+    void changedElsewhere();
 
 private:
+    bool applyFilterOrReopen();
+    void reopenKeepingPlace();
+
     struct State;
     std::unique_ptr<State> state_;
 };

@@ -42,7 +42,9 @@ std::uint32_t stretchOf(std::uint32_t records, size_t parts) {
 
 // Divides the records between a few threads, each reading a stretch of the file of its own in
 // large blocks; `visit(part, record)` sees the live records of that stretch that pass both
-// predicates, in file order. A failure of any part is thrown once all have stopped.
+// predicates, in file order. A failure of any part is thrown once all have stopped. Runs within
+// the caller's ReadPass, so that every thread reads the one state of the table that the count
+// belongs to.
 void forEachPassing(const Pass& pass, size_t parts,
                     const std::function<void(size_t part, const char* record)>& visit) {
     const std::uint32_t total = pass.file.recordCount();
@@ -82,6 +84,7 @@ size_t partsFor(std::uint32_t records) {
 std::int64_t count(const sql::Statement& select, const statement::Parameters& parameters,
                    const std::optional<QString>& filter) {
     const Pass pass = prepare(select, parameters, filter);
+    const DbfFile::ReadPass reading(pass.file);
     const size_t parts = partsFor(pass.file.recordCount());
     std::vector<std::int64_t> counts(parts, 0);
     forEachPassing(pass, parts, [&](size_t part, const char*) { ++counts[part]; });
@@ -94,6 +97,7 @@ std::int64_t count(const sql::Statement& select, const statement::Parameters& pa
 Rows rows(const sql::Statement& select, const statement::Parameters& parameters,
           const std::optional<QString>& filter) {
     const Pass pass = prepare(select, parameters, filter);
+    const DbfFile::ReadPass reading(pass.file);
     Rows result;
     result.fields = pass.file.fields();
     result.recordLength = pass.file.recordLength();

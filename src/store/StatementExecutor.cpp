@@ -159,7 +159,7 @@ void execute(const sql::Statement& s, const Parameters& parameters) {
         throw StoreError(sql::tableMessage(
             s.table, QStringLiteral("o instructiune SELECT se deschide, nu se executa.")));
 
-    DbfFile file = DbfFile::open(existingTable(s.table), DbfFile::Access::Exclusive);
+    DbfFile file = DbfFile::open(existingTable(s.table), DbfFile::Access::Write);
     QList<int> assigned;
     const QByteArray values = assignedRecord(file, s, parameters, assigned);
     if (s.kind == sql::Statement::Kind::Insert) {

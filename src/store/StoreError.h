@@ -11,9 +11,16 @@ public:
     using ClerkError::ClerkError;
 };
 
-// A table that another program holds (open exclusively, or open at all when this one must write
-// it): the one failure that may pass by itself.
+// A table that another program holds (writing it, packing it, or open at all when this one must
+// have it alone): the one failure that may pass by itself.
 class TableHeldError : public StoreError {
+public:
+    using StoreError::StoreError;
+};
+
+// A table that changed since a reader read it: what the reader holds is of a state that is no
+// longer there, and it opens the table again.
+class TableChangedError : public StoreError {
 public:
     using StoreError::StoreError;
 };

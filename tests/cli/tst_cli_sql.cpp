@@ -189,9 +189,9 @@ private slots:
         QCOMPARE(result.outLines(), (QStringList{u"LOCALIT"_qs, u"LUNCA"_qs}));
     }
 
-    // A listing open in another program keeps the table as it read it: a write waits for it to
-    // close instead of changing the rows under it.
-    void writeWaitsForAnOpenListing() {
+    // A listing open in another program keeps no write out, not even one that may not wait: the
+    // write goes through, and the listing notices it before it shows a changed row.
+    void writeGoesThroughAnOpenListing() {
         QVERIFY_CLI(insert(0, QStringLiteral("TOMA"), QStringLiteral("ARINI"),
                            QStringLiteral("15.03.1985")),
                     0);
@@ -202,14 +202,13 @@ private slots:
         const QStringList update =
             sql({QStringLiteral("UPDATE \"%1\"").arg(table_), QStringLiteral("SET LOCALIT='LUNCA'"),
                  QStringLiteral("WHERE IDOM=0")});
-        const CliResult refused = runCli(
+        const CliResult written = runCli(
             QStringList{update[0], QStringLiteral("--wait"), QStringLiteral("0")} + update.mid(1));
-        QVERIFY_CLI(refused, 1);
-        QVERIFY2(refused.errText().contains(QStringLiteral("folosita de alt program")),
-                 qPrintable(describe(refused)));
-        QCOMPARE(listing.text(QStringLiteral("LOCALIT")), QStringLiteral("ARINI"));
-        listing.close();
-        QVERIFY_CLI(runCli(update), 0);
+        QVERIFY_CLI(written, 0);
+        QVERIFY(written.errText().isEmpty());
+        QCOMPARE(listing.text(QStringLiteral("LOCALIT")), QString());
+        QVERIFY(listing.refreshIfChanged());
+        QCOMPARE(listing.text(QStringLiteral("LOCALIT")), QStringLiteral("LUNCA"));
     }
 
     // A statement that finds its table held waits for it up to --wait seconds, saying so once;

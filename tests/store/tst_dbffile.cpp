@@ -32,6 +32,12 @@ QByteArray rightAligned(const QByteArray& bytes, int length) {
 }
 
 // Today as header bytes 1 to 3.
+DbfFile::Access accessNamed(const QString& name) {
+    if (name == u"shared")
+        return DbfFile::Access::Shared;
+    return name == u"write" ? DbfFile::Access::Write : DbfFile::Access::Exclusive;
+}
+
 QByteArray todayBytes() {
     const QDate today = QDate::currentDate();
     QByteArray bytes(3, '\0');
@@ -86,6 +92,13 @@ void fillTable(const QString& path, int count) {
     table.appendRecords(records);
 }
 
+// Header bytes 16 to 19: how many changes writers made to the table, so that a reader can tell
+// that it changed in place. Small counts only, in the first byte.
+QByteArray withChanges(QByteArray bytes, int changes) {
+    bytes[16] = char(changes);
+    return bytes;
+}
+
 QByteArray packedBytes(const QByteArray& original, int headerLength, int recordLength) {
     QByteArray header = original.left(headerLength);
     QByteArray live;
@@ -99,7 +112,7 @@ QByteArray packedBytes(const QByteArray& original, int headerLength, int recordL
     header.replace(1, 3, todayBytes());
     for (int i = 0; i < 4; ++i)
         header[4 + i] = char(kept >> (8 * i));
-    return header + live + '\x1A';
+    return withChanges(header, original[16] + 1) + live + '\x1A';
 }
 
 QString python() {
@@ -263,7 +276,7 @@ private slots:
         QCOMPARE(record.size(), 425);
         QByteArray expectedHeader = header;
         expectedHeader[4] = 1;
-        QCOMPARE(readFile(path), expectedHeader + record + '\x1A');
+        QCOMPARE(readFile(path), withChanges(expectedHeader, 1) + record + '\x1A');
 
         const QByteArray back = table.readRecord(0);
         QCOMPARE(back, record);
@@ -292,6 +305,7 @@ private slots:
         expected.replace(1, 3, todayBytes());
         expected[417] = '*';
         expected.replace(417 + 2 * 425, 425, changed);
+        expected = withChanges(expected, before[16] + 2);
         QCOMPARE(readFile(path), expected);
         QCOMPARE(table.readRecord(0)[0], '*');
 
@@ -396,18 +410,21 @@ private slots:
         QCOMPARE(readFile(path), before);
     }
 
+    // Any open may stand beside a reader or a writer, but one writer at a time, and an open
+    // that must have the table alone beside nothing.
     void secondProcessLocks_data() {
         QTest::addColumn<QString>("held");
         QTest::addColumn<QString>("asked");
         QTest::addColumn<bool>("opens");
-        QTest::newRow("shared held, exclusive asked") << "shared"
-                                                      << "exclusive" << false;
-        QTest::newRow("shared held, shared asked") << "shared"
-                                                   << "shared" << true;
-        QTest::newRow("exclusive held, exclusive asked") << "exclusive"
-                                                         << "exclusive" << false;
-        QTest::newRow("exclusive held, shared asked") << "exclusive"
-                                                      << "shared" << false;
+        const QStringList kinds{QStringLiteral("shared"), QStringLiteral("write"),
+                                QStringLiteral("exclusive")};
+        for (const QString& held : kinds)
+            for (const QString& asked : kinds) {
+                const bool opens = held != u"exclusive" && asked != u"exclusive" &&
+                                   (held == u"shared" || asked == u"shared");
+                QTest::addRow("%s held, %s asked", qPrintable(held), qPrintable(asked))
+                    << held << asked << opens;
+            }
     }
 
     void secondProcessLocks() {
@@ -418,8 +435,7 @@ private slots:
         if (!QFileInfo::exists(path))
             fillTable(path, 2);
         {
-            const DbfFile holder = DbfFile::open(
-                path, held == u"shared" ? DbfFile::Access::Shared : DbfFile::Access::Exclusive);
+            const DbfFile holder = DbfFile::open(path, accessNamed(held));
             const ChildResult child = runChild({QStringLiteral("--open"), path, asked});
             QVERIFY(!child.crashed);
             QCOMPARE(child.exitCode, opens ? 0 : 1);
@@ -867,9 +883,9 @@ namespace {
 int childMain(const QStringList& args) {
     try {
         if (args.size() == 4 && args[1] == u"--open") {
-            const DbfFile table =
-                DbfFile::open(args[2], args[3] == u"shared" ? DbfFile::Access::Shared
-                                                            : DbfFile::Access::Exclusive);
+            // A lock that another holds is waited for a moment only.
+            DbfFile::setLockWait(std::chrono::milliseconds(300));
+            const DbfFile table = DbfFile::open(args[2], accessNamed(args[3]));
             std::puts("opened");
             return 0;
         }

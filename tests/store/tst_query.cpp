@@ -84,8 +84,9 @@ private slots:
     void suspendAndResume();
     void fieldsAndValues();
     void openErrors();
-    void listingKeepsTheTableAsOpened_data();
-    void listingKeepsTheTableAsOpened();
+    void listingNoticesChangesAndOpensAgain_data();
+    void listingNoticesChangesAndOpensAgain();
+    void reopeningAfterAChangeKeepsThePerson();
 
 private:
     std::unique_ptr<PersonTableFixture> table_;
@@ -791,35 +792,49 @@ void TestQuery::openErrors() {
     QVERIFY_THROWS_EXCEPTION(StoreError, q.open());
 }
 
-// What the grid shows of an open listing stays the table as it was opened, whatever happens to
-// the file meanwhile, until the listing is reopened.
+// An open listing holds no lock: writes and packs go through while it is open. What it shows
+// stays the table as it was opened: a field read later from a table that changed meanwhile
+// reads blank, the listing says it changed, and opening it again (by the owner, or by a filter
+// that needs a field the listing never read) shows the new state with the filter, the order
+// and the current person kept.
 enum class Change { WriteHere, PackHere, ShortenedElsewhere };
 
-void TestQuery::listingKeepsTheTableAsOpened_data() {
+void TestQuery::listingNoticesChangesAndOpensAgain_data() {
     QTest::addColumn<Change>("change");
-    QTest::addColumn<int>("rowsAfterReopening");
-    QTest::addColumn<bool>("everyField"); // held in memory, as for a caller that prints them all
+    QTest::addColumn<QString>("aradAfter"); // the ARAD rows once the listing shows the change
+    QTest::addColumn<bool>("everyField");   // held in memory, as for a caller that prints them all
     for (const bool everyField : {false, true}) {
         const char* held = everyField ? ", every field held" : "";
         QTest::addRow("update, delete and insert here%s", held)
-            << Change::WriteHere << 6 << everyField;
-        QTest::addRow("pack here after deletes%s", held) << Change::PackHere << 4 << everyField;
-        QTest::addRow("file shortened by a program that ignores the lock%s", held)
-            << Change::ShortenedElsewhere << -1 << everyField;
+            << Change::WriteHere << "50" << everyField;
+        QTest::addRow("pack here after deletes%s", held)
+            << Change::PackHere << "7 41" << everyField;
+        QTest::addRow("file shortened by a program that ignores the locks%s", held)
+            << Change::ShortenedElsewhere << QString() << everyField;
     }
 }
 
-void TestQuery::listingKeepsTheTableAsOpened() {
+void TestQuery::listingNoticesChangesAndOpensAgain() {
     QFETCH(Change, change);
-    QFETCH(int, rowsAfterReopening);
+    QFETCH(QString, aradAfter);
     QFETCH(bool, everyField);
     using norvix::store::DbfFile;
     const QString table = QStringLiteral("\"%1\"").arg(table_->path());
     Query listing;
     listing.setHoldEveryField(everyField);
-    table_->openListing(listing);
-    const QStringList before = cells(listing);
-    const QStringList names = PersonTableFixture::column(listing, "NUMEP");
+    listing.setKeyField("IDOM");
+    table_->openListing(listing, "IDOM");
+    QVERIFY(listing.locate("IDOM", "41"));
+    // The opening's rows, from a listing of the same moment: the listing itself reads none of
+    // its records before the change.
+    QStringList before;
+    {
+        Query same;
+        table_->openListing(same, "IDOM");
+        before = cells(same);
+    }
+    int changedSignals = 0;
+    connect(&listing, &Query::changedElsewhere, this, [&] { ++changedSignals; });
 
     switch (change) {
     case Change::WriteHere:
@@ -845,30 +860,67 @@ void TestQuery::listingKeepsTheTableAsOpened() {
     }
 
     QCOMPARE(listing.count(), before.size());
-    QCOMPARE(PersonTableFixture::column(listing, "NUMEP"), names);
+    QCOMPARE(ids(listing), QStringLiteral("2 7 9 10 41 100"));
+    const QStringList after = cells(listing);
     if (change == Change::ShortenedElsewhere) {
-        if (everyField) {
-            QCOMPARE(cells(listing), before);
-            return;
-        }
-        // The records that are gone read as blanks; nothing else can be shown for them.
-        for (int p = 0; p < listing.count(); ++p)
-            for (int f = 0; f < listing.fieldNames().size(); ++f)
-                (void)listing.value(p, f);
+        // Nothing that the header or the name tell changed; the records that are gone read as
+        // blanks, nothing else can be shown for them.
+        QVERIFY(!listing.changedSinceOpened());
+        QCOMPARE(after.size(), before.size());
+        if (everyField)
+            QCOMPARE(after, before);
         return;
     }
-    QCOMPARE(cells(listing), before);
-    // A filter on a field that the listing read no column of yet sees the same table.
+    // Every cell is one of the opening's or blank: none of the changed table.
+    for (int row = 0; row < before.size(); ++row) {
+        const QStringList was = before[row].split(u'|');
+        const QStringList now = after[row].split(u'|');
+        for (int field = 0; field < was.size(); ++field)
+            QVERIFY2(now[field] == was[field] || now[field].isEmpty(),
+                     qPrintable(after[row] + " / " + before[row]));
+    }
+    QCOMPARE(after == before, everyField);
+    QVERIFY(listing.changedSinceOpened());
+    QCOMPARE(listing.noticedChange(), true);
+    if (!everyField) {
+        QTRY_COMPARE(changedSignals, 1); // told once, however many cells read blank
+    }
+
+    // A filter on a field that the listing holds no column of opens it again first.
     listing.setFilterText("(LOCALIT='ARAD')");
     listing.setFiltered(true);
-    QCOMPARE(ids(listing), QStringLiteral("7 41"));
-    QVERIFY(listing.locate("IDOM", "41"));
-    QCOMPARE(listing.text("OBS"), QString());
+    if (everyField)
+        QVERIFY(listing.refreshIfChanged()); // everything was in memory: nothing read blank
+    QCOMPARE(ids(listing), aradAfter);
+    QVERIFY(!listing.changedSinceOpened());
+    QVERIFY(!listing.refreshIfChanged());
+    Query fresh;
+    fresh.setFilterText("(LOCALIT='ARAD')");
+    fresh.setFiltered(true);
+    table_->openListing(fresh, "IDOM");
+    QCOMPARE(cells(listing), cells(fresh));
+}
 
-    listing.setFiltered(false);
-    listing.close();
-    listing.open();
-    QCOMPARE(listing.count(), rowsAfterReopening);
+// Opened again after a change, the listing stands on the person it stood on, wherever the
+// order now puts that person, and on the same place when that person is gone.
+void TestQuery::reopeningAfterAChangeKeepsThePerson() {
+    const QString table = QStringLiteral("\"%1\"").arg(table_->path());
+    Query listing;
+    listing.setKeyField("IDOM");
+    table_->openListing(listing);
+    QVERIFY(listing.locate("IDOM", "9"));
+    execute("UPDATE " + table + " SET NUMEP='ZAMFIR ANA' WHERE IDOM=9");
+    QVERIFY(listing.refreshIfChanged());
+    QCOMPARE(listing.text("IDOM"), QStringLiteral("9"));
+    QCOMPARE(listing.position(), listing.count() - 1);
+    QCOMPARE(listing.text("NUMEP"), QStringLiteral("ZAMFIR ANA"));
+
+    QVERIFY(listing.locate("IDOM", "10"));
+    const int place = listing.position();
+    execute("DELETE FROM " + table + " WHERE IDOM=10");
+    QVERIFY(listing.refreshIfChanged());
+    QCOMPARE(listing.position(), 0); // the person is gone: the first row, as after a delete
+    QVERIFY(place > 0);
 }
 
 QTEST_GUILESS_MAIN(TestQuery)

@@ -361,12 +361,15 @@ void TestQueryStatements::writesWhileAListingIsOpen() {
     table.openListing(listing);
     table.add(person(8, "POPA ANA", "ARAD", Sex::Female, QDate(1981, 1, 1)));
     run(table, "UPDATE \"<P>\" SET LOCALIT='ARINI' WHERE IDOM=7");
-    // The open listing keeps what it read; reopening shows the writes.
+    // The open listing kept no write out. It shows what it read; a field that it would read
+    // now belongs to another state of the table, so it reads nothing, and the listing says so.
     QCOMPARE(listing.count(), 1);
-    QCOMPARE(listing.text("LOCALIT"), QStringLiteral("ARAD"));
-    listing.close();
-    listing.open();
+    QCOMPARE(listing.text("NUMEP"), QStringLiteral("POPESCU ION"));
+    QCOMPARE(listing.text("LOCALIT"), QString());
+    QVERIFY(listing.changedSinceOpened());
+    QVERIFY(listing.refreshIfChanged());
     QCOMPARE(PersonTableFixture::column(listing, "LOCALIT"), QStringList({"ARAD", "ARINI"}));
+    QVERIFY(!listing.changedSinceOpened());
 }
 
 void TestQueryStatements::backslashSeparatesFolders() {

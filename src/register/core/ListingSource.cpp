@@ -4,6 +4,7 @@
 #include "register/core/RegisterColumns.h"
 #include "store/PersonTable.h"
 #include "store/Query.h"
+#include "store/StoreError.h"
 
 namespace norvix::exporting {
 
@@ -101,6 +102,12 @@ void ListingSource::ReadRecord(TmxValues& values) {
         else
             value = std::move(text);
     }
+    // A row read after another program changed the table would belong to another state than
+    // the rows before it: the document is not finished.
+    if (query_.noticedChange())
+        throw store::StoreError(
+            QStringLiteral("Lista a fost schimbata de alt program in timpul exportului; "
+                           "exportul trebuie facut din nou."));
     ++position_;
 }
 
