@@ -458,8 +458,8 @@ private:
     State* state_;
 };
 
-DbfFile::ReadPass::ReadPass(const DbfFile& file)
-    : reading_(std::make_unique<Reading>(file, true)) {}
+DbfFile::ReadPass::ReadPass(const DbfFile& file, Kind kind)
+    : reading_(std::make_unique<Reading>(file, kind == Kind::Fresh)) {}
 DbfFile::ReadPass::~ReadPass() = default;
 
 namespace {

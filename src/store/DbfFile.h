@@ -102,7 +102,10 @@ public:
     // reads of a reader's open belong to the state of its last pass.
     class ReadPass {
     public:
-        explicit ReadPass(const DbfFile& file);
+        // Fresh: the table as it is now. SameState: the state of the last pass still, or
+        // TableChangedError: for a batch of reads of what that pass found.
+        enum class Kind { Fresh, SameState };
+        explicit ReadPass(const DbfFile& file, Kind kind = Kind::Fresh);
         ~ReadPass();
         ReadPass(const ReadPass&) = delete;
         ReadPass& operator=(const ReadPass&) = delete;

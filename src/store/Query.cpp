@@ -806,6 +806,25 @@ bool Query::changedSinceOpened() const {
     return s.open && s.changed;
 }
 
+struct Query::ReadBatch::Pass {
+    DbfFile::ReadPass reading;
+};
+
+Query::ReadBatch::ReadBatch(const Query& query) {
+    const State& s = *query.state_;
+    if (!s.open || s.changed || s.records.size() > 0)
+        return;
+    try {
+        pass_.reset(new Pass{DbfFile::ReadPass(*s.file, DbfFile::ReadPass::Kind::SameState)});
+    } catch (const TableChangedError&) {
+        s.noticeChange();
+    } catch (const TableHeldError&) {
+        // Each read of the batch then waits for the lock on its own.
+    }
+}
+
+Query::ReadBatch::~ReadBatch() = default;
+
 bool Query::noticedChange() const {
     return state_->open && state_->changed;
 }

@@ -111,6 +111,22 @@ public:
     // standing on the row of the same key (or the same place); true when it did.
     bool refreshIfChanged();
 
+    // Holds the read lock over a batch of reads of the fields that the query reads from the
+    // file, instead of one lock for each record: for a walk over many rows, such as an export.
+    // A writer waits for the batch, so a batch is a few thousand records at most. When the table
+    // changed since the opening, the reads of the batch read blank as any other.
+    class ReadBatch {
+    public:
+        explicit ReadBatch(const Query& query);
+        ~ReadBatch();
+        ReadBatch(const ReadBatch&) = delete;
+        ReadBatch& operator=(const ReadBatch&) = delete;
+
+    private:
+        struct Pass;
+        std::unique_ptr<Pass> pass_;
+    };
+
     Bookmark bookmark() const;
     void gotoBookmark(Bookmark bookmark); // false-safe: a row the filter now hides goes first
 

@@ -12,9 +12,12 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextStream>
 
 #include <csignal>
+#include <cstdio>
 #include <functional>
+#include <optional>
 
 #include <sys/wait.h>
 #include <unistd.h>
@@ -106,7 +109,7 @@ bool runKilledAt(const Operation& operation, const QString& path, int at) {
 
 // What the next writer sees: opening the table for writing rolls back whatever was cut short.
 QByteArray reopened(const QString& path) {
-    { const DbfFile table = DbfFile::open(path, DbfFile::Access::Exclusive); }
+    { const DbfFile table = DbfFile::open(path, DbfFile::Access::Write); }
     return readFile(path);
 }
 
@@ -158,6 +161,62 @@ for r in dbfread.DBF(sys.argv[1], encoding='cp1250'):
     return QString::fromUtf8(process.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
 }
 
+// The rows of a listing on one line, as the reader of another process prints them.
+QString joined(const QStringList& rows) {
+    return rows.join(u'\t');
+}
+
+// A listing open in another process for as long as it lives: a register on another computer.
+// Asked, it opens itself again when the table changed and tells the rows it shows.
+class OtherReader {
+public:
+    explicit OtherReader(const QString& path) {
+        process_.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--reader"), path});
+        QVERIFY(process_.waitForReadyRead(30000));
+        QCOMPARE(process_.readLine().trimmed(), QByteArray("open"));
+    }
+    ~OtherReader() {
+        process_.closeWriteChannel();
+        process_.waitForFinished(30000);
+    }
+
+    QString rows() {
+        process_.write("rows\n");
+        while (!process_.canReadLine())
+            if (!process_.waitForReadyRead(30000))
+                return QStringLiteral("(no answer)");
+        return QString::fromUtf8(process_.readLine()).chopped(1);
+    }
+
+private:
+    QProcess process_;
+};
+
+// The other process of OtherReader.
+int readerMain(const QString& path) {
+    QTextStream in(stdin);
+    Query listing;
+    listing.setKeyField(QStringLiteral("IDOM"));
+    listing.addLine(
+        QStringLiteral("SELECT * FROM %1 ORDER BY IDOM").arg(persontable::quotedPath(path)));
+    listing.open();
+    std::puts("open");
+    std::fflush(stdout);
+    for (QString line; in.readLineInto(&line);) {
+        listing.refreshIfChanged();
+        QStringList rows;
+        for (listing.first(); !listing.atEnd(); listing.next())
+            rows << QStringList{listing.text(QStringLiteral("IDOM")),
+                                listing.text(QStringLiteral("NUMEP")),
+                                listing.text(QStringLiteral("LOCALIT")),
+                                listing.text(QStringLiteral("OBS"))}
+                        .join(u'|');
+        std::puts(qPrintable(joined(rows)));
+        std::fflush(stdout);
+    }
+    return 0;
+}
+
 } // namespace
 
 class TestCrashSafety : public QObject {
@@ -175,30 +234,56 @@ class TestCrashSafety : public QObject {
 private slots:
     void killAtEverySystemCall_data() {
         QTest::addColumn<int>("index");
-        for (int i = 0; i < operations().size(); ++i)
-            QTest::newRow(operations()[i].name) << i;
+        QTest::addColumn<bool>("readerElsewhere");
+        for (int i = 0; i < operations().size(); ++i) {
+            QTest::newRow(operations()[i].name) << i << false;
+            // A pack needs the table alone: with a reader open it is refused (below).
+            if (QByteArrayView(operations()[i].name) != "pack")
+                QTest::addRow("%s, a reader open in another process", operations()[i].name)
+                    << i << true;
+        }
     }
 
     // Killed before any one of its system calls, a statement or a pack leaves the table as it
     // was or as the statement leaves it, and this program and another reader agree on its rows.
     void killAtEverySystemCall() {
         QFETCH(int, index);
+        QFETCH(bool, readerElsewhere);
         const NamedOperation op = operations()[index];
         const QString folder = freshFolder(QString::fromLatin1(op.name));
         const QString path = folder + QStringLiteral("/Om.dbf");
         makeFixture(path, reachedRows());
         const QByteArray before = readFile(path);
+        const QString rowsBefore = joined(listedRows(path));
         op.run(path);
         const QByteArray after = readFile(path);
+        const QString rowsAfter = joined(listedRows(path));
         QVERIFY(after != before);
         const QStringList cleanFolder = folderFiles(path);
+        writeFile(path, before);
+        // What a listing open elsewhere shows after each kill, once it has noticed the change:
+        // it rolls back a write cut short as well as a writer would.
+        std::optional<OtherReader> reader;
+        if (readerElsewhere)
+            reader.emplace(path);
 
         int points = 0;
         int neither = 0;
         for (int at = 1;; ++at) {
             writeFile(path, before);
             const bool finished = runKilledAt(op.run, path, at);
+            const QString shown = reader ? reader->rows() : QString();
             const QByteArray seen = reopened(path);
+            if (reader) {
+                QVERIFY2(
+                    shown == rowsBefore || shown == rowsAfter,
+                    qPrintable(QStringLiteral("%1 killed at system call %2: the reader shows %3")
+                                   .arg(QLatin1String(op.name))
+                                   .arg(at)
+                                   .arg(shown)));
+                // The reader and the next writer agree on the state the kill left.
+                QCOMPARE(shown == rowsAfter, seen == after);
+            }
             if (seen != before && seen != after) {
                 ++neither;
                 qWarning("%s killed at system call %d: neither before nor after", op.name, at);
@@ -321,5 +406,11 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestCrashSafety)
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    if (argc == 3 && QByteArrayView(argv[1]) == "--reader")
+        return readerMain(QString::fromLocal8Bit(argv[2]));
+    TestCrashSafety test;
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_crashsafety.moc"

@@ -23,6 +23,7 @@ void ListingSource::SaveState() {
 }
 
 void ListingSource::RestoreState() {
+    batch_.reset();
     if (bookmark_ >= 0)
         query_.gotoBookmark(bookmark_);
     query_.resumeViews();
@@ -92,6 +93,13 @@ bool ListingSource::EndOfData(int visitedCount) const {
 }
 
 void ListingSource::ReadRecord(TmxValues& values) {
+    // A writer waits for a batch, never for the whole export.
+    constexpr int rowsInABatch = 2048;
+    if (!batch_ || ++batchRows_ == rowsInABatch) {
+        batch_.reset();
+        batch_ = std::make_unique<store::Query::ReadBatch>(query_);
+        batchRows_ = 0;
+    }
     values.resize(fieldIndexes_.size());
     for (int column = 0; column < fieldIndexes_.size(); ++column) {
         QVariant& value = values[column];
@@ -108,7 +116,8 @@ void ListingSource::ReadRecord(TmxValues& values) {
         throw store::StoreError(
             QStringLiteral("Lista a fost schimbata de alt program in timpul exportului; "
                            "exportul trebuie facut din nou."));
-    ++position_;
+    if (++position_ >= query_.count())
+        batch_.reset();
 }
 
 std::unique_ptr<DocumentWriter> makeRegisterWorkbook(const TmxCustomExport& exporter,

@@ -2,13 +2,11 @@
 
 #include "export/core/RowSource.h"
 
+#include "store/Query.h"
+
 #include <QList>
 
 #include <memory>
-
-namespace norvix::store {
-class Query;
-}
 
 namespace norvix::exporting {
 
@@ -19,6 +17,10 @@ class TmxCustomExport;
 // The register's listing as rows to export: the register's columns, with their captions and
 // alignments, and the texts the register's grid shows for them, in the listing's order and
 // under its filter. Reads the rows by position, so the listing's cursor stays where it is.
+// The fields that the listing does not hold are read from the table file, under the read lock
+// for a batch of rows at a time and no lock between batches, so that other programs write
+// meanwhile; a row read after such a write would be of another state of the table than the
+// rows before it, so the export then fails instead of finishing the document.
 class ListingSource : public RowSource {
 public:
     explicit ListingSource(store::Query& query);
@@ -47,6 +49,8 @@ private:
     QList<int> fieldIndexes_; // of each column in the listing
     int position_ = 0;
     qint64 bookmark_ = -1;
+    std::unique_ptr<store::Query::ReadBatch> batch_; // the rows read under one read lock
+    int batchRows_ = 0;
 };
 
 // The register's list as a workbook: the register's columns at the widths of its grid.
