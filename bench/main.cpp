@@ -510,20 +510,26 @@ void bindInsert(Query& insert, const Person& person) {
     text("OBS", person.obs);
 }
 
-QList<Row> insertReopen(Context& context) {
+// The register's INSERT of the next generated person.
+void insertNext(Context& context, Person& person) {
     static const QString columns = QStringLiteral(
         "IDOM, NUMEP, TATA, MAMA, ADRESA, LOCALIT, CNP, SEX, DATAN, DECEDAT, DATAD, OBS");
-    Person person = context.inserts.next();
+    person = context.inserts.next();
     person.idom = context.nextId++;
     Query insert;
+    insert.addLine(QStringLiteral("INSERT INTO ") + persontable::quotedPath(context.table));
+    insert.addLine(QLatin1Char('(') + columns + QLatin1Char(')'));
+    insert.addLine(QStringLiteral("VALUES (:") +
+                   QString(columns).replace(QStringLiteral(", "), QStringLiteral(", :")) +
+                   QLatin1Char(')'));
+    bindInsert(insert, person);
+    insert.execute();
+}
+
+QList<Row> insertReopen(Context& context) {
+    Person person;
     const double ours = timed([&] {
-        insert.addLine(QStringLiteral("INSERT INTO ") + persontable::quotedPath(context.table));
-        insert.addLine(QLatin1Char('(') + columns + QLatin1Char(')'));
-        insert.addLine(QStringLiteral("VALUES (:") +
-                       QString(columns).replace(QStringLiteral(", "), QStringLiteral(", :")) +
-                       QLatin1Char(')'));
-        bindInsert(insert, person);
-        insert.execute();
+        insertNext(context, person);
         reopenListing(*context.listing, QStringLiteral("NUMEP"));
     });
     quint64 checksum = 0;
@@ -536,6 +542,33 @@ QList<Row> insertReopen(Context& context) {
     });
     expectSame(context, QStringLiteral("rows after the insert"), context.listing->count(), rows);
     return {{QStringLiteral("insert_reopen"), ours, theirs}};
+}
+
+// 6b. The INSERT alone while the listing is open, as another program's while a clerk has the
+// register open all day, against the same INSERT with nothing open: a listing holds no lock
+// between its reads, so it should cost the writer nothing. The median of a few of each, taken
+// in turns, since an insert is mostly the disk's syncs.
+QList<Row> insertListingOpen(Context& context) {
+    std::vector<double> open;
+    std::vector<double> closed;
+    Person person;
+    for (int i = 0; i < 8; ++i) {
+        // Each side goes first every other time: the second insert of a pair finds the
+        // folder's metadata just synced.
+        // Both sides read the listing just before, so that only its being open differs.
+        for (const bool withListing : {i % 2 == 0, i % 2 != 0}) {
+            reopenListing(*context.listing, QStringLiteral("NUMEP"));
+            if (!withListing)
+                context.listing->close();
+            (withListing ? open : closed).push_back(timed([&] { insertNext(context, person); }));
+        }
+    }
+    reopenListing(*context.listing, QStringLiteral("NUMEP"));
+    const auto median = [](std::vector<double>& values) {
+        std::nth_element(values.begin(), values.begin() + values.size() / 2, values.end());
+        return values[values.size() / 2];
+    };
+    return {{QStringLiteral("insert_listing_open_vs_none"), median(open), median(closed)}};
 }
 
 // 7. The register window itself, offscreen, over the same table: OpenRegister until the
@@ -772,6 +805,7 @@ const QList<Operation>& operations() {
         {QStringLiteral("pack"), preparePack, pack, nullptr},
         {QStringLiteral("delete_tenth"), nullptr, deleteTenth, nullptr},
         {QStringLiteral("insert_reopen"), prepareInsert, insertReopen, nullptr},
+        {QStringLiteral("insert_listing_open"), prepareInsert, insertListingOpen, nullptr},
     };
     return list;
 }
