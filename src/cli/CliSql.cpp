@@ -2,6 +2,7 @@
 
 #include "platform/DateFormat.h"
 #include "platform/Parallel.h"
+#include "register/core/NextIdentifier.h"
 #include "store/DbfFile.h"
 #include "store/FieldCodec.h"
 #include "store/Query.h"
@@ -141,6 +142,13 @@ bool isSelect(const QStringList& lines) {
     static const QRegularExpression select(QStringLiteral("^\\s*SELECT\\b"),
                                            QRegularExpression::CaseInsensitiveOption);
     return select.match(lines.join(QLatin1Char(' '))).hasMatch();
+}
+
+norvix::store::statement::Parameters parametersOf(const SqlCommand& command) {
+    norvix::store::statement::Parameters parameters;
+    for (const auto& [name, value] : std::as_const(command.parameters))
+        parameters.insert(name.toUpper(), value);
+    return parameters;
 }
 
 void prepare(Query& query, const SqlCommand& command) {
@@ -306,9 +314,10 @@ int norvix::cli::runSql(const QStringList& args, Streams io) {
                  std::chrono::milliseconds(250)));
     return whileHeld(command.waitSeconds, io, [&] {
         if (!select) {
-            Query query;
-            prepare(query, command);
-            query.execute();
+            // An INSERT that names no IDOM is given the next identifier, as in the register.
+            if (const auto given = norvix::population::executeGivingIdentifier(
+                    command.lines, parametersOf(command)))
+                io.out << *given << Qt::endl;
             return 0;
         }
 
@@ -317,9 +326,7 @@ int norvix::cli::runSql(const QStringList& args, Streams io) {
         const norvix::store::sql::Statement statement =
             norvix::store::statement::parseSelect(command.lines, true);
         if (!statement.distinct) {
-            norvix::store::statement::Parameters parameters;
-            for (const auto& [name, value] : std::as_const(command.parameters))
-                parameters.insert(name.toUpper(), value);
+            const norvix::store::statement::Parameters parameters = parametersOf(command);
             std::optional<QString> filter;
             if (command.hasFilter)
                 filter = command.filter;

@@ -12,6 +12,7 @@
 #include "platform/widgets/GradientPanel.h"
 #include "register/CNPEdit.h"
 #include "register/ModelAddAnaU.h"
+#include "register/core/NextIdentifier.h"
 #include "register/core/PersonId.h"
 #include "register/core/PersonRecord.h"
 #include "register/core/RegisterColumns.h"
@@ -528,19 +529,14 @@ void TEvidente::BitBtn1Click() {
     AddOm->ResetFields();
     if (!AddOm->EditModal(QStringLiteral("Adaugare persoana")))
         return;
-    const QString counter = Form1->NextCounterValue(QStringLiteral("IDOM"));
-    const std::optional<qlonglong> id = norvix::population::personId(counter);
-    if (!id)
-        throw norvix::store::StoreError(
-            QStringLiteral("Contorul IDOM din Norvix.ini nu este un numar intreg: \"%1\".")
-                .arg(counter));
-
-    PersonRecord person = personOnForm(*id);
+    // The identifier is taken and the row inserted under the table's write lock, so that
+    // another program adding a person meanwhile never gets the same one.
+    PersonRecord person = personOnForm(0);
     person.deceased = AddOm->Decedat->currentIndex() == 0 ? Deceased::No : Deceased::Yes;
-    population::prepareInsert(*Sx, PersonTablePath(), person);
-    Sx->execute();
+    const qlonglong id =
+        population::addPerson(*Sx, Form1->SettingsFilePath(), PersonTablePath(), person);
     letMessagesRun();
-    ShowListAgain(QString::number(*id));
+    ShowListAgain(QString::number(id));
 }
 
 std::optional<qlonglong> TEvidente::currentPersonId(const QString& refusal) {

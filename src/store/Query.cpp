@@ -516,6 +516,11 @@ void Query::execute() {
     statement::execute(sql::parse(state_->lines, state_->parameterParsing), state_->parameters);
 }
 
+void Query::execute(DbfFile& table) {
+    statement::execute(sql::parse(state_->lines, state_->parameterParsing), state_->parameters,
+                       table);
+}
+
 void Query::setFilterText(const QString& text) {
     State& s = *state_;
     if (text == s.filterText)

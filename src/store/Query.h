@@ -12,6 +12,8 @@
 
 namespace norvix::store {
 
+class DbfFile;
+
 // A statement over one dBase table, named by its path in double quotes, given in lines, and,
 // for a SELECT, its rows. The statement language is the subset the program writes:
 //   CREATE TABLE "path" (NAME DECIMAL(p,s) | CHAR(n) | DATE, ...)
@@ -59,6 +61,8 @@ public:
     void close();
     bool isOpen() const;
     void execute(); // CREATE TABLE, INSERT, UPDATE, DELETE
+    // An INSERT, UPDATE or DELETE on its table, already open for writing by the caller.
+    void execute(DbfFile& table);
 
     // The filter: terms (FIELD op 'literal') joined by AND, op one of = <> < <= > >=.
     // Text and switch survive close and reopen. A text that does not parse throws and leaves

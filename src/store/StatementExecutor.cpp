@@ -160,6 +160,17 @@ void execute(const sql::Statement& s, const Parameters& parameters) {
             s.table, QStringLiteral("o instructiune SELECT se deschide, nu se executa.")));
 
     DbfFile file = DbfFile::open(existingTable(s.table), DbfFile::Access::Write);
+    execute(s, parameters, file);
+}
+
+void execute(const sql::Statement& s, const Parameters& parameters, DbfFile& file) {
+    if (s.kind == sql::Statement::Kind::CreateTable || s.kind == sql::Statement::Kind::Select)
+        throw StoreError(sql::tableMessage(
+            s.table, QStringLiteral("doar INSERT, UPDATE si DELETE scriu o tabela deschisa.")));
+    if (QFileInfo(existingTable(s.table)).canonicalFilePath() !=
+        QFileInfo(file.path()).canonicalFilePath())
+        throw StoreError(sql::tableMessage(
+            s.table, QStringLiteral("instructiunea numeste alta tabela decat cea deschisa.")));
     QList<int> assigned;
     const QByteArray values = assignedRecord(file, s, parameters, assigned);
     if (s.kind == sql::Statement::Kind::Insert) {

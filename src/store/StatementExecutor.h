@@ -44,4 +44,8 @@ std::optional<FieldDescriptor> checkSelect(const sql::Statement& select,
 // CREATE TABLE, INSERT, UPDATE, DELETE; the bytes are on disk when it returns.
 void execute(const sql::Statement& statement, const Parameters& parameters);
 
+// An INSERT, UPDATE or DELETE on `table`, the statement's table already open for writing, so
+// that the caller does more under the same write lock (takes the next identifier).
+void execute(const sql::Statement& statement, const Parameters& parameters, DbfFile& table);
+
 } // namespace norvix::store::statement

@@ -5,6 +5,7 @@
 #include "store/FieldCodec.h"
 #include "store/PersonTable.h"
 #include "store/Query.h"
+#include "store/SettingsFile.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -15,6 +16,7 @@
 #include <optional>
 
 using norvix::store::DbfFile;
+using norvix::store::SettingsFile;
 namespace persontable = norvix::store::persontable;
 
 namespace {
@@ -187,6 +189,61 @@ private slots:
                              QStringLiteral("ORDER BY LOCALIT")}));
         QVERIFY_CLI(result, 0);
         QCOMPARE(result.outLines(), (QStringList{u"LOCALIT"_qs, u"LUNCA"_qs}));
+    }
+
+    void insertWithoutIdentifierIsGivenTheNext_data() {
+        QTest::addColumn<QString>("counter"); // IDOM of Norvix.ini beside the table; none: absent
+        QTest::addColumn<int>("highestStored");
+        QTest::addColumn<QString>("given");
+        QTest::addColumn<QString>("counterAfter");
+        QTest::newRow("fresh folder") << QString() << -1 << "0"
+                                      << "1";
+        QTest::newRow("counter ahead of the table") << "41" << 7 << "41"
+                                                    << "42";
+        // A counter restored without its table, or edited: no identifier a person holds.
+        QTest::newRow("counter behind the table") << "3" << 7 << "8"
+                                                  << "9";
+    }
+
+    // An INSERT that names no IDOM takes the next identifier as the register does, from the
+    // counter beside the table and the highest IDOM in it, and prints it; one that names its
+    // IDOM keeps it and leaves the counter alone.
+    void insertWithoutIdentifierIsGivenTheNext() {
+        QFETCH(QString, counter);
+        QFETCH(int, highestStored);
+        QFETCH(QString, given);
+        QFETCH(QString, counterAfter);
+        const QString settings = dir_.filePath(QStringLiteral("Norvix.ini"));
+        QFile::remove(settings);
+        if (!counter.isNull())
+            SettingsFile(settings).write(QStringLiteral("INDEX"), QStringLiteral("IDOM"), counter);
+        if (highestStored >= 0)
+            QVERIFY_CLI(insert(highestStored, QStringLiteral("TOMA"), QStringLiteral("ARINI"),
+                               QStringLiteral("15.03.1985")),
+                        0);
+        QCOMPARE(SettingsFile(settings).read(QStringLiteral("INDEX"), QStringLiteral("IDOM")),
+                 counter);
+
+        const CliResult added =
+            runCli(sql({QStringLiteral("--param"), QStringLiteral("N=POPA ANA"),
+                        QStringLiteral("INSERT INTO \"%1\"").arg(table_), QStringLiteral("(NUMEP)"),
+                        QStringLiteral("VALUES (:N)")}));
+        QVERIFY_CLI(added, 0);
+        QCOMPARE(added.outLines(), QStringList{given});
+        QCOMPARE(SettingsFile(settings).read(QStringLiteral("INDEX"), QStringLiteral("IDOM")),
+                 counterAfter);
+        const CliResult listed =
+            runCli(sql({QStringLiteral("--filter"), QStringLiteral("(NUMEP='POPA ANA')"),
+                        QStringLiteral("SELECT *"), from()}));
+        QVERIFY_CLI(listed, 0);
+        QCOMPARE(listed.outLines().size(), 2);
+        QCOMPARE(listed.outLines()[1].section(QLatin1Char('\t'), 0, 0), given);
+
+        QVERIFY_CLI(insert(500, QStringLiteral("SAVA"), QStringLiteral("ARINI"),
+                           QStringLiteral("31.12.1999")),
+                    0);
+        QCOMPARE(SettingsFile(settings).read(QStringLiteral("INDEX"), QStringLiteral("IDOM")),
+                 counterAfter);
     }
 
     // A listing open in another program keeps no write out, not even one that may not wait: the
