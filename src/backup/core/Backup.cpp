@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <memory>
+#include <optional>
 #include <utility>
 
 #ifdef Q_OS_UNIX
@@ -258,6 +259,21 @@ StagingFolder makeStagingCopy(const QString& source, const QString& root, const 
         } catch (const store::StoreError& error) {
             *failure = error.message();
             return {};
+        }
+        // A table is copied under its read lock, so that no statement of another program is
+        // half in the copy; the lock is held only while the copy reads.
+        std::optional<store::DbfFile> table;
+        std::optional<store::DbfFile::ReadPass> reading;
+        if (QFileInfo(file).suffix().compare(QLatin1String("dbf"), Qt::CaseInsensitive) == 0) {
+            try {
+                table.emplace(store::DbfFile::open(file, store::DbfFile::Access::Shared));
+                reading.emplace(*table);
+            } catch (const store::TableHeldError& held) {
+                *failure = held.message();
+                return {};
+            } catch (const store::StoreError&) {
+                // No table that the engine reads: saved as any other file.
+            }
         }
         // Writable, whatever the original's rights, so that the copy's index flag can be cleared.
         *failure = copyFile(file, copy);
