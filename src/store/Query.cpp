@@ -439,21 +439,25 @@ void Query::open() {
             want(name);
         if (!s.keyField.isEmpty())
             want(s.keyField);
-        for (const FieldDescriptor* f : wanted)
-            s.columns.push_back(emptyColumn(*f, file.recordCount()));
-        s.recordOf.reserve(file.recordCount());
-        const bool copyRecords = s.holdEveryField && !distinctField;
-        if (copyRecords)
-            s.records = RecordBuffer(size_t(file.recordCount()) * size_t(s.recordLength));
-        file.forEachRecord([&](std::uint32_t number, const char* bytes) {
-            if (bytes[0] == '*' || (!where.isEmpty() && !where.matches(bytes)))
-                return;
-            s.recordOf.push_back(number);
+        {
+            // One pass, under the read lock: the count that sizes the columns is the pass's.
+            const DbfFile::ReadPass reading(file);
+            for (const FieldDescriptor* f : wanted)
+                s.columns.push_back(emptyColumn(*f, file.recordCount()));
+            s.recordOf.reserve(file.recordCount());
+            const bool copyRecords = s.holdEveryField && !distinctField;
             if (copyRecords)
-                s.records.append(bytes, size_t(s.recordLength));
-            for (FieldColumn& column : s.columns)
-                appendRow(column, bytes);
-        });
+                s.records = RecordBuffer(size_t(file.recordCount()) * size_t(s.recordLength));
+            file.forEachRecord([&](std::uint32_t number, const char* bytes) {
+                if (bytes[0] == '*' || (!where.isEmpty() && !where.matches(bytes)))
+                    return;
+                s.recordOf.push_back(number);
+                if (copyRecords)
+                    s.records.append(bytes, size_t(s.recordLength));
+                for (FieldColumn& column : s.columns)
+                    appendRow(column, bytes);
+            });
+        }
         s.rows = std::int32_t(s.recordOf.size());
 
         if (distinctField) {
