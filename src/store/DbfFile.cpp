@@ -206,18 +206,24 @@ TableHeldError heldBy(const QString& path, const char* doing) {
                               .arg(quotedTableName(path), QLatin1String(doing)));
 }
 
+// Takes the read byte through the gate: a writer holds the gate while it waits for the byte, so
+// that the readers that come after it wait for it too, instead of keeping it out for ever.
+bool lockThroughGate(OsFile& file, bool exclusive) {
+    if (!lockWaiting(file, LockByte::Gate, exclusive))
+        return false;
+    const bool got = lockWaiting(file, LockByte::Read, exclusive);
+    file.unlock(LockByte::Gate);
+    return got;
+}
+
 // A writer's hold on the read byte, from before its journal exists until after it is gone: no
 // reader reads while the table's bytes change, and none meets the journal of a write that is
-// still running. The gate, held while the writer waits, keeps new readers from overtaking it.
+// still running.
 class ChangeLock {
 public:
     ChangeLock(OsFile& file, const QString& path)
         : file_(file) {
-        if (!lockWaiting(file_, LockByte::Gate, true))
-            throw heldBy(path, "o citeste sau o scrie acum");
-        const bool got = lockWaiting(file_, LockByte::Read, true);
-        file_.unlock(LockByte::Gate);
-        if (!got)
+        if (!lockThroughGate(file_, true))
             throw heldBy(path, "o citeste acum");
     }
     ~ChangeLock() { file_.unlock(LockByte::Read); }
@@ -340,11 +346,7 @@ struct DbfFile::State {
     // left with a journal by a write that did not finish is rolled back first.
     void lockForReading() {
         for (;;) {
-            if (!lockWaiting(file, LockByte::Gate, false))
-                throw heldBy(path, "o scrie acum");
-            const bool got = lockWaiting(file, LockByte::Read, false);
-            file.unlock(LockByte::Gate);
-            if (!got)
+            if (!lockThroughGate(file, false))
                 throw heldBy(path, "o scrie acum");
             if (!Journal::existsFor(path))
                 return;
