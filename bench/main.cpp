@@ -13,6 +13,7 @@
 #include "register/EvidenteU.h"
 #include "register/ModelAddAnaU.h"
 #include "register/core/RegisterAudit.h"
+#include "register/core/RegisterColumns.h"
 
 #include "export/core/WriterRegistry.h"
 #include "export/core/XlsxWriter.h"
@@ -282,17 +283,18 @@ void expectSame(Context& context, const QString& what, qint64 ours, qint64 their
              << Qt::endl;
 }
 
+// The register's listing sorted by the column `order`, its ties by name and identifier.
 void setListing(Query& query, const QString& table, const QString& order) {
     query.clearLines();
     query.addLine(QStringLiteral("SELECT *"));
     query.addLine(QStringLiteral("FROM ") + persontable::quotedPath(table));
-    query.addLine(QStringLiteral("ORDER BY ") + order);
+    query.addLine(QStringLiteral("ORDER BY ") + norvix::population::listingOrder(order));
 }
 
 // Reopens the listing ordered by `order`, as the register's sort does.
 void reopenListing(Query& query, const QString& order) {
     query.close();
-    query.setLine(2, QStringLiteral("ORDER BY ") + order);
+    query.setLine(2, QStringLiteral("ORDER BY ") + norvix::population::listingOrder(order));
     query.open();
 }
 
@@ -313,7 +315,8 @@ QList<Row> openListing(Context& context) {
     context.listing = std::move(query);
     qint64 rows = 0;
     const double theirs = timed([&] {
-        rows = fetchAll(context.db->handle(), "SELECT * FROM person ORDER BY NUMEP", checksum);
+        rows =
+            fetchAll(context.db->handle(), "SELECT * FROM person ORDER BY NUMEP, IDOM", checksum);
     });
     expectSame(context, QStringLiteral("rows of SQLite's listing"), rows, context.persons);
     return {{QStringLiteral("open_listing"), ours, theirs}};
@@ -358,8 +361,10 @@ QList<Row> slowestLetterFirst(const QList<Row>& letters) {
 QList<Row> sortBirthDate(Context& context) {
     quint64 checksum = 0;
     const double ours = timed([&] { reopenListing(*context.listing, QStringLiteral("DATAN")); });
-    const double theirs = timed(
-        [&] { fetchAll(context.db->handle(), "SELECT * FROM person ORDER BY DATAN", checksum); });
+    const double theirs = timed([&] {
+        fetchAll(context.db->handle(), "SELECT * FROM person ORDER BY DATAN, NUMEP, IDOM",
+                 checksum);
+    });
     Query& listing = *context.listing;
     listing.first();
     const QDate first = listing.date(QStringLiteral("DATAN"));
@@ -538,7 +543,8 @@ QList<Row> insertReopen(Context& context) {
         Statement statement(context.db->handle(), sqliteInsert);
         bindPerson(statement, person);
         statement.step();
-        rows = fetchAll(context.db->handle(), "SELECT * FROM person ORDER BY NUMEP", checksum);
+        rows =
+            fetchAll(context.db->handle(), "SELECT * FROM person ORDER BY NUMEP, IDOM", checksum);
     });
     expectSame(context, QStringLiteral("rows after the insert"), context.listing->count(), rows);
     return {{QStringLiteral("insert_reopen"), ours, theirs}};
@@ -723,7 +729,7 @@ void appendCsvField(std::string& line, const unsigned char* text, int bytes) {
 
 qint64 sqliteCsv(sqlite3* db, const QString& path, qint64 limit) {
     const QByteArray sql = "SELECT NUMEP, TATA, MAMA, LOCALIT, ADRESA, CNP, SEX, DATAN, DECEDAT, "
-                           "DATAD, OBS FROM person ORDER BY NUMEP LIMIT " +
+                           "DATAD, OBS FROM person ORDER BY NUMEP, IDOM LIMIT " +
                            QByteArray::number(limit);
     Statement statement(db, sql.constData());
     std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(QFile::encodeName(path), "wb"),

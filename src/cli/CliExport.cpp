@@ -85,7 +85,7 @@ int norvix::cli::runExport(const QStringList& args, Streams io) {
     store::Query listing;
     listing.addLine(QStringLiteral("SELECT *"));
     listing.addLine(QStringLiteral("FROM ") + store::persontable::quotedPath(table));
-    listing.addLine(QStringLiteral("ORDER BY ") + order);
+    listing.addLine(QStringLiteral("ORDER BY ") + norvix::population::listingOrder(order));
     if (!filter.isEmpty()) {
         listing.setFilterText(filter);
         listing.setFiltered(true);

@@ -367,7 +367,8 @@ void TEvidente::OpenRegister() {
     Ox->clearLines();
     Ox->addLine(QStringLiteral("SELECT *"));
     Ox->addLine(QStringLiteral("FROM ") + quotedTable());
-    Ox->addLine(QStringLiteral("ORDER BY NUMEP"));
+    Ox->addLine(QStringLiteral("ORDER BY ") +
+                norvix::population::listingOrder(QStringLiteral("NUMEP")));
     Ox->open();
     letMessagesRun();
 
@@ -479,8 +480,8 @@ void TEvidente::SMDBGrid3TitleClick(int column) {
     Ox->suspendViews();
     const auto resume = qScopeGuard([this] { Ox->resumeViews(); });
     Ox->close();
-    Ox->setLine(2,
-                QStringLiteral("ORDER BY %1").arg(QLatin1String(registerColumns()[column].field)));
+    Ox->setLine(2, QStringLiteral("ORDER BY ") + norvix::population::listingOrder(QLatin1String(
+                                                     registerColumns()[column].field)));
     Ox->open();
     letMessagesRun();
     Ox->locate(QStringLiteral("IDOM"), current);

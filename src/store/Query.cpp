@@ -431,7 +431,10 @@ void Query::open() {
                 if (f.name.compare(name, Qt::CaseInsensitive) == 0 && !wanted.contains(&f))
                     wanted.append(&f);
         };
-        want(distinctField ? distinctField->name : st.orderBy);
+        if (distinctField)
+            want(distinctField->name);
+        for (const QString& name : st.orderBy)
+            want(name);
         if (s.filtered)
             for (const FilterTerm& term : s.filterTerms)
                 want(term.field);
@@ -465,13 +468,18 @@ void Query::open() {
             s.order = order::distinctRows(column.bytes.data(), column.length, s.rows,
                                           columnField(*distinctField));
         } else if (!st.orderBy.isEmpty()) {
-            const FieldDescriptor& by = statement::field(s.fields, st.orderBy, st.table, {});
-            FieldColumn& column = *s.columnAt(by.offset);
-            s.order =
-                order::sortedRows(column.bytes.data(), column.length, s.rows, columnField(by));
-            // A listing is narrowed most by the column it is ordered by (the register's name
-            // box): its keys are made now rather than at the first keystroke.
-            makeKeys(column, s.rows);
+            std::vector<order::SortKey> keys;
+            for (const QString& name : st.orderBy) {
+                const FieldDescriptor& by = statement::field(s.fields, name, st.table, {});
+                const FieldColumn& column = *s.columnAt(by.offset);
+                keys.push_back({column.bytes.data(), column.length, columnField(by)});
+            }
+            s.order = order::sortedRows(keys, s.rows);
+            // A listing is narrowed most by the column it is ordered by first (the register's
+            // name box): its keys are made now rather than at the first keystroke.
+            makeKeys(
+                *s.columnAt(statement::field(s.fields, st.orderBy.front(), st.table, {}).offset),
+                s.rows);
         } else {
             s.order.resize(size_t(s.rows));
             for (std::int32_t i = 0; i < s.rows; ++i)

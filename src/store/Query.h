@@ -20,7 +20,7 @@ class DbfFile;
 //   INSERT INTO "path" (COL, ...) VALUES (value, ...)
 //   UPDATE "path" SET COL=value, ... WHERE COL=value
 //   DELETE FROM "path" WHERE COL=value
-//   SELECT * | SELECT DISTINCT COL FROM "path" [WHERE ...] [ORDER BY COL]
+//   SELECT * | SELECT DISTINCT COL FROM "path" [WHERE ...] [ORDER BY COL, ...]
 // A value is a parameter :NAME or a literal: quoted text ('' for a quote), a number, NULL.
 // Quoted text given to a DATE column is read in the program's date format.
 //

@@ -22,18 +22,21 @@ namespace norvix::store::order {
 namespace {
 
 // The costly comparison of values is made once per distinct value, not once per row.
-Distinct findDistinctBytes(const char* records, int recordLength, std::int32_t rows, int offset,
-                           int length) {
+// `count` rows are looked at, the i-th being rowAt(i); idOfRow is indexed by i.
+template <typename RowAt>
+Distinct findDistinctBytes(const char* records, int recordLength, size_t count, int offset,
+                           int length, const RowAt& rowAt) {
     Distinct d;
-    d.idOfRow.resize(size_t(rows));
+    d.idOfRow.resize(count);
     size_t capacity = 16;
-    while (capacity < size_t(rows) * 2)
+    while (capacity < count * 2)
         capacity <<= 1;
     const size_t mask = capacity - 1;
     std::vector<std::int32_t> slotId(capacity, -1);
     std::vector<std::uint32_t> slotHash(capacity);
-    const char* field = records + offset;
-    for (std::int32_t row = 0; row < rows; ++row, field += recordLength) {
+    for (size_t i = 0; i < count; ++i) {
+        const std::int32_t row = rowAt(i);
+        const char* field = records + qsizetype(row) * recordLength + offset;
         const auto hash = std::uint32_t(qHash(QByteArrayView(field, length), 0x9e3779b9u));
         size_t slot = hash & mask;
         for (;;) {
@@ -41,20 +44,34 @@ Distinct findDistinctBytes(const char* records, int recordLength, std::int32_t r
             if (id < 0) {
                 slotId[slot] = std::int32_t(d.firstRow.size());
                 slotHash[slot] = hash;
-                d.idOfRow[size_t(row)] = std::uint32_t(d.firstRow.size());
+                d.idOfRow[i] = std::uint32_t(d.firstRow.size());
                 d.firstRow.push_back(row);
                 break;
             }
             if (slotHash[slot] == hash &&
                 std::memcmp(records + qsizetype(d.firstRow[size_t(id)]) * recordLength + offset,
                             field, size_t(length)) == 0) {
-                d.idOfRow[size_t(row)] = std::uint32_t(id);
+                d.idOfRow[i] = std::uint32_t(id);
                 break;
             }
             slot = (slot + 1) & mask;
         }
     }
     return d;
+}
+
+// A stable counting sort of `items` by key(item), the keys below `keys`.
+template <typename Key>
+void countingSort(std::vector<std::int32_t>& items, size_t keys, const Key& key) {
+    std::vector<std::int32_t> start(keys + 1, 0);
+    for (std::int32_t item : items)
+        ++start[key(item) + 1];
+    for (size_t k = 1; k < start.size(); ++k)
+        start[k] += start[k - 1];
+    std::vector<std::int32_t> out(items.size());
+    for (std::int32_t item : items)
+        out[size_t(start[key(item)]++)] = item;
+    items = std::move(out);
 }
 
 using parallel::inParallel;
@@ -187,27 +204,106 @@ std::vector<std::uint32_t> rankDistinct(const char* records, int recordLength, c
 
 Distinct findDistinct(const char* records, int recordLength, std::int32_t rows,
                       const FieldDescriptor& field) {
-    return findDistinctBytes(records, recordLength, rows, field.offset, field.length);
+    return findDistinctBytes(records, recordLength, size_t(rows), field.offset, field.length,
+                             [](size_t i) { return std::int32_t(i); });
 }
 
 std::vector<std::int32_t> sortedRows(const char* records, int recordLength, std::int32_t rows,
-                                     const FieldDescriptor& field, Distinct* distinct) {
-    Distinct d = findDistinct(records, recordLength, rows, field);
-    const std::vector<std::uint32_t> rank = rankDistinct(records, recordLength, d, field);
+                                     const FieldDescriptor& field) {
+    const SortKey key{records, recordLength, field};
+    return sortedRows(std::span(&key, 1), rows);
+}
+
+namespace {
+
+// The rows that the keys so far leave equal to a neighbour: their positions in the order, in
+// ascending order, and the number of their tie group, counted from 0 along the order.
+struct Ties {
+    std::vector<std::uint32_t> positions;
+    std::vector<std::uint32_t> groups;
+};
+
+// Adds the positions whose (group, rank) equals a neighbour's; `groupAt` and `rankAt` give
+// them for the i-th of `count` candidates, which come in the order's order.
+template <typename GroupAt, typename RankAt, typename PositionAt>
+Ties stillTied(size_t count, const GroupAt& groupAt, const RankAt& rankAt,
+               const PositionAt& positionAt) {
+    Ties ties;
+    const auto same = [&](size_t a, size_t b) {
+        return groupAt(a) == groupAt(b) && rankAt(a) == rankAt(b);
+    };
+    std::uint32_t group = 0;
+    for (size_t i = 0; i < count; ++i) {
+        if (!(i + 1 < count && same(i, i + 1)) && !(i > 0 && same(i - 1, i)))
+            continue;
+        if (!ties.positions.empty() && !same(i - 1, i))
+            ++group;
+        ties.positions.push_back(std::uint32_t(positionAt(i)));
+        ties.groups.push_back(group);
+    }
+    return ties;
+}
+
+// Orders each tie group's stretch of `out` by `key`, rows equal in it keeping their order.
+Ties breakTies(std::vector<std::int32_t>& out, const Ties& ties, const SortKey& key) {
+    const size_t m = ties.positions.size();
+    const Distinct d =
+        findDistinctBytes(key.records, key.recordLength, m, key.field.offset, key.field.length,
+                          [&](size_t i) { return out[ties.positions[i]]; });
+    const std::vector<std::uint32_t> rank =
+        rankDistinct(key.records, key.recordLength, d, key.field);
+    const auto rankOf = [&](std::int32_t i) {
+        return rank[d.idOfRow[size_t(i)]];
+    };
+    std::vector<std::int32_t> sorted(m);
+    for (size_t i = 0; i < m; ++i)
+        sorted[i] = std::int32_t(i);
+    // By rank, then by group: every group stays in its own stretch of the order.
+    countingSort(sorted, d.firstRow.size(), rankOf);
+    countingSort(sorted, size_t(ties.groups.back()) + 1,
+                 [&](std::int32_t i) { return ties.groups[size_t(i)]; });
+    std::vector<std::int32_t> rows(m);
+    for (size_t j = 0; j < m; ++j)
+        rows[j] = out[ties.positions[size_t(sorted[j])]];
+    for (size_t j = 0; j < m; ++j)
+        out[ties.positions[j]] = rows[j];
+    return stillTied(
+        m, [&](size_t j) { return ties.groups[size_t(sorted[j])]; },
+        [&](size_t j) { return rankOf(sorted[j]); }, [&](size_t j) { return ties.positions[j]; });
+}
+
+} // namespace
+
+std::vector<std::int32_t> sortedRows(std::span<const SortKey> keys, std::int32_t rows) {
+    if (keys.empty() || rows <= 0) {
+        std::vector<std::int32_t> out(size_t(std::max(rows, 0)));
+        for (std::int32_t row = 0; row < rows; ++row)
+            out[size_t(row)] = row;
+        return out;
+    }
+    const SortKey& first = keys.front();
+    const Distinct d = findDistinct(first.records, first.recordLength, rows, first.field);
+    const std::vector<std::uint32_t> rank =
+        rankDistinct(first.records, first.recordLength, d, first.field);
+    const auto rankOf = [&](std::int32_t row) {
+        return rank[d.idOfRow[size_t(row)]];
+    };
     // A counting sort by rank: linear, and stable, so that equal values keep file order.
-    std::uint32_t ranks = 0;
-    for (std::uint32_t r : rank)
-        ranks = std::max(ranks, r + 1);
-    std::vector<std::int32_t> start(size_t(ranks) + 1, 0);
-    for (std::int32_t row = 0; row < rows; ++row)
-        ++start[rank[d.idOfRow[size_t(row)]] + 1];
-    for (size_t r = 1; r < start.size(); ++r)
-        start[r] += start[r - 1];
     std::vector<std::int32_t> out(static_cast<size_t>(rows));
     for (std::int32_t row = 0; row < rows; ++row)
-        out[size_t(start[rank[d.idOfRow[size_t(row)]]]++)] = row;
-    if (distinct)
-        *distinct = std::move(d);
+        out[size_t(row)] = row;
+    countingSort(out, d.firstRow.size(), rankOf);
+    if (keys.size() == 1)
+        return out;
+
+    Ties ties = stillTied(
+        out.size(), [](size_t) { return 0; }, [&](size_t i) { return rankOf(out[i]); },
+        [](size_t i) { return i; });
+    for (const SortKey& key : keys.subspan(1)) {
+        if (ties.positions.empty())
+            break;
+        ties = breakTies(out, ties, key);
+    }
     return out;
 }
 

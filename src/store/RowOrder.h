@@ -3,6 +3,7 @@
 #include "DbfFile.h"
 
 #include <cstdint>
+#include <span>
 #include <vector>
 
 // Orders of the rows that a query holds, `rows` records of `recordLength` bytes one after the
@@ -19,9 +20,19 @@ struct Distinct {
 Distinct findDistinct(const char* records, int recordLength, std::int32_t rows,
                       const FieldDescriptor& field);
 
-// `distinct`, when given, receives the field's distinct values found on the way.
 std::vector<std::int32_t> sortedRows(const char* records, int recordLength, std::int32_t rows,
-                                     const FieldDescriptor& field, Distinct* distinct = nullptr);
+                                     const FieldDescriptor& field);
+
+// A field of `rows` records of `recordLength` bytes one after the other.
+struct SortKey {
+    const char* records;
+    int recordLength;
+    FieldDescriptor field;
+};
+
+// Ordered by the first key; rows equal in it by the second, and so on. Each later key is
+// compared only among the rows that the keys before it left equal.
+std::vector<std::int32_t> sortedRows(std::span<const SortKey> keys, std::int32_t rows);
 
 // The first row holding each distinct value of the field, in the field's order.
 std::vector<std::int32_t> distinctRows(const char* records, int recordLength, std::int32_t rows,

@@ -126,10 +126,11 @@ Rows rows(const sql::Statement& select, const statement::Parameters& parameters,
         for (size_t i = 0; i < rows; ++i)
             result.order[i] = std::int32_t(i);
     } else {
-        const FieldDescriptor& by =
-            statement::field(result.fields, select.orderBy, select.table, {});
-        result.order =
-            order::sortedRows(result.records.get(), result.recordLength, std::int32_t(rows), by);
+        std::vector<order::SortKey> keys;
+        for (const QString& name : select.orderBy)
+            keys.push_back({result.records.get(), result.recordLength,
+                            statement::field(result.fields, name, select.table, {})});
+        result.order = order::sortedRows(keys, std::int32_t(rows));
     }
     return result;
 }

@@ -216,8 +216,10 @@ public:
                 s.where = conjunction();
             if (acceptWord("ORDER")) {
                 expectWord("BY");
-                s.orderByPosition = peek().position;
-                s.orderBy = column();
+                do {
+                    s.orderByPositions.append(peek().position);
+                    s.orderBy.append(column());
+                } while (acceptSymbol(","));
             }
         } else {
             expected(QStringLiteral("CREATE TABLE, INSERT, UPDATE, DELETE sau SELECT"));

@@ -60,8 +60,10 @@ struct Statement {
     bool distinct = false;
     QString distinctColumn;
     Position distinctPosition;
-    QString orderBy;
-    Position orderByPosition;
+    // ORDER BY: the first column decides, each next one only among rows equal in the ones
+    // before it.
+    QStringList orderBy;
+    QList<Position> orderByPositions;
 };
 
 // Parses the lines joined as one statement; throws StoreError naming what was expected and

@@ -139,13 +139,14 @@ std::optional<FieldDescriptor> checkSelect(const sql::Statement& st,
     std::optional<FieldDescriptor> distinctField;
     if (st.distinct)
         distinctField = field(fields, st.distinctColumn, st.table, sql::where(st.distinctPosition));
-    if (!st.orderBy.isEmpty()) {
-        field(fields, st.orderBy, st.table, sql::where(st.orderByPosition));
-        if (st.distinct && st.orderBy.compare(st.distinctColumn, Qt::CaseInsensitive))
+    for (qsizetype i = 0; i < st.orderBy.size(); ++i) {
+        const QString at = sql::where(st.orderByPositions[i]);
+        field(fields, st.orderBy[i], st.table, at);
+        if (st.distinct && (i > 0 || st.orderBy[i].compare(st.distinctColumn, Qt::CaseInsensitive)))
             throw StoreError(sql::tableMessage(
-                st.table, QStringLiteral("ORDER BY %1 trebuie sa numeasca coloana din "
+                st.table, QStringLiteral("ORDER BY %1 trebuie sa numeasca doar coloana din "
                                          "DISTINCT (%2), %3.")
-                              .arg(st.orderBy, st.distinctColumn, sql::where(st.orderByPosition))));
+                              .arg(st.orderBy[i], st.distinctColumn, at)));
     }
     return distinctField;
 }

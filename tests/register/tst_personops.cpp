@@ -198,7 +198,8 @@ private slots:
             add({QStringLiteral("ZAHARIA ION"), QStringLiteral("VALEA"), 0, QDate(1950, 1, 1)});
             fixture->Evidente->SMDBGrid3TitleClick(7); // Data nasterii
             add({QStringLiteral("ANTON ION"), QStringLiteral("VALEA"), 0, QDate(1990, 1, 1)});
-            QCOMPARE(fixture->Evidente->Ox->lines().value(2), QStringLiteral("ORDER BY DATAN"));
+            QCOMPARE(fixture->Evidente->Ox->lines().value(2),
+                     QStringLiteral("ORDER BY DATAN, NUMEP, IDOM"));
             QCOMPARE(fixture->Evidente->SMDBGrid3->model()->index(0, 0).data().toString(),
                      QStringLiteral("ZAHARIA ION"));
             QCOMPARE(currentId(), QStringLiteral("1"));

@@ -85,7 +85,8 @@ private slots:
             QCOMPARE(shownNames(),
                      QStringList({"ANTON ELENA", "IONESCU DAN", "O'NEILL ANA", "POPA MARIA",
                                   "POPESCU ION", "POPOVICI RADU", "ŞTEFAN ŞERBAN"}));
-            QCOMPARE(fixture->Evidente->Ox->lines().value(2), QStringLiteral("ORDER BY NUMEP"));
+            QCOMPARE(fixture->Evidente->Ox->lines().value(2),
+                     QStringLiteral("ORDER BY NUMEP, IDOM"));
             // A blank locality is not offered.
             QCOMPARE(comboItems(fixture->Evidente->Localit),
                      QStringList({"* indiferent *", "ARINI", "BRAŞOV", "VALEA"}));
@@ -220,7 +221,8 @@ private slots:
                     fixture->Evidente->SMDBGrid3->horizontalHeader()->sectionViewportPosition(7) +
                         5,
                     5));
-            QCOMPARE(fixture->Evidente->Ox->lines().value(2), QStringLiteral("ORDER BY DATAN"));
+            QCOMPARE(fixture->Evidente->Ox->lines().value(2),
+                     QStringLiteral("ORDER BY DATAN, NUMEP, IDOM"));
             QCOMPARE(shownNames(), QStringList({"ŞTEFAN ŞERBAN", "POPESCU ION", "POPA MARIA",
                                                 "O'NEILL ANA", "POPOVICI RADU"}));
             QCOMPARE(currentId(), QStringLiteral("1"));
@@ -229,11 +231,51 @@ private slots:
         });
     }
 
+    // Persons of one locality come by name, and namesakes by identifier, whatever the order
+    // in which they were stored.
+    void sortByLocalityPutsTiesByName() {
+        fixture->addPerson(person(9, QStringLiteral("IONESCU DAN"), QStringLiteral("VALEA"),
+                                  Sex::Male, QDate(1961, 1, 1)));
+        fixture->addPerson(person(7, QStringLiteral("IONESCU DAN"), QStringLiteral("VALEA"),
+                                  Sex::Male, QDate(1962, 1, 1)));
+        fixture->withRegisterOpen([] {
+            TEvidente* evidente = fixture->Evidente.get();
+            QVERIFY(evidente->Ox->locate(QStringLiteral("IDOM"), QStringLiteral("3")));
+            QHeaderView* header = evidente->SMDBGrid3->horizontalHeader();
+            QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                              QPoint(header->sectionViewportPosition(3) + 5, 5));
+            QCOMPARE(evidente->Ox->lines().value(2),
+                     QStringLiteral("ORDER BY LOCALIT, NUMEP, IDOM"));
+            QCOMPARE(shownNames(), QStringList({"ŞTEFAN ŞERBAN", "O'NEILL ANA", "POPA MARIA",
+                                                "ANTON ELENA", "IONESCU DAN", "IONESCU DAN",
+                                                "IONESCU DAN", "POPESCU ION", "POPOVICI RADU"}));
+            QStringList ids;
+            for (evidente->Ox->first(); !evidente->Ox->atEnd(); evidente->Ox->next())
+                ids << currentId();
+            QCOMPARE(ids.mid(4, 3), QStringList({"2", "7", "9"}));
+            QVERIFY(evidente->Ox->locate(QStringLiteral("IDOM"), QStringLiteral("3")));
+            QCOMPARE(evidente->TotalPers->text(), QStringLiteral("9"));
+
+            // Narrowed, the ties keep their order; so does the name's own order.
+            evidente->Localit->setCurrentIndex(3); // VALEA
+            QCOMPARE(shownNames(), QStringList({"IONESCU DAN", "IONESCU DAN", "IONESCU DAN",
+                                                "POPESCU ION", "POPOVICI RADU"}));
+            QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                              QPoint(header->sectionViewportPosition(0) + 5, 5));
+            QCOMPARE(evidente->Ox->lines().value(2), QStringLiteral("ORDER BY NUMEP, IDOM"));
+            ids.clear();
+            for (evidente->Ox->first(); !evidente->Ox->atEnd(); evidente->Ox->next())
+                ids << currentId();
+            QCOMPARE(ids, QStringList({"2", "7", "9", "0", "6"}));
+        });
+    }
+
     void titleClickOnAnEmptyListChangesNothing() {
         fixture->withRegisterOpen([] {
             fixture->Evidente->Nume->setText(QStringLiteral("ZZ"));
             fixture->Evidente->SMDBGrid3TitleClick(7);
-            QCOMPARE(fixture->Evidente->Ox->lines().value(2), QStringLiteral("ORDER BY NUMEP"));
+            QCOMPARE(fixture->Evidente->Ox->lines().value(2),
+                     QStringLiteral("ORDER BY NUMEP, IDOM"));
         });
     }
 
@@ -248,7 +290,8 @@ private slots:
         fixture->withRegisterOpen([] {
             QCOMPARE(fixture->Evidente->Nume->text(), QStringLiteral("POP"));
             QCOMPARE(fixture->Evidente->Localit->currentIndex(), 0);
-            QCOMPARE(fixture->Evidente->Ox->lines().value(2), QStringLiteral("ORDER BY NUMEP"));
+            QCOMPARE(fixture->Evidente->Ox->lines().value(2),
+                     QStringLiteral("ORDER BY NUMEP, IDOM"));
             QCOMPARE(fixture->Evidente->TotalPers->text(), QStringLiteral("3"));
         });
     }

@@ -374,6 +374,14 @@ void TestQuery::orders_data() {
                                                            << "7 9 2 41 10 100";
     QTest::newRow("column name in lower case") << "sex"
                                                << "7 100 2 41 10 9";
+    QTest::newRow("ties by the next key") << "SEX, IDOM"
+                                          << "2 7 41 100 9 10";
+    QTest::newRow("ties by name") << "SEX, NUMEP"
+                                  << "100 2 7 41 9 10";
+    QTest::newRow("three keys, the first mostly null") << "DATAD, SEX, NUMEP"
+                                                       << "2 7 41 9 10 100";
+    QTest::newRow("later keys, when nothing is tied") << "IDOM, NUMEP"
+                                                      << "2 7 9 10 41 100";
 }
 
 void TestQuery::orders() {
@@ -422,23 +430,31 @@ void TestQuery::largeOrders() {
         table.addRaw(records);
     }
     QCollator collator(QLocale(QLocale::Romanian, QLocale::Romania));
-    for (const char* order : {"NUMEP", "DATAN", "IDOM"}) {
+    // Single keys, and keys after the first that decide among many ties (every SEX is blank)
+    // or among few.
+    for (const char* order : {"NUMEP", "DATAN", "IDOM", "SEX, DATAN, IDOM", "DATAN, NUMEP, IDOM"}) {
         Query q;
         table.openListing(q, QLatin1String(order));
         QCOMPARE(q.count(), count);
-        const int field = q.fieldIndex(QLatin1String(order));
+        QList<int> keys;
+        for (const QString& key : QString::fromLatin1(order).split(QStringLiteral(", ")))
+            keys << q.fieldIndex(key);
         const int fileOrder = q.fieldIndex("OBS");
-        for (int p = 1; p < count; ++p) {
+        const auto compareField = [&](int field, int p) {
             const QVariant a = q.value(p - 1, field), b = q.value(p, field);
+            if (field == q.fieldIndex("NUMEP") || field == q.fieldIndex("SEX"))
+                return collator.compare(a.toString(), b.toString());
+            if (field == q.fieldIndex("DATAN"))
+                return !a.isValid() ? (b.isValid() ? -1 : 0)
+                       : !b.isValid()
+                           ? 1
+                           : (a.toDate() < b.toDate() ? -1 : int(a.toDate() > b.toDate()));
+            return a.toDouble() < b.toDouble() ? -1 : int(a.toDouble() > b.toDouble());
+        };
+        for (int p = 1; p < count; ++p) {
             int c = 0;
-            if (field == 1)
-                c = collator.compare(a.toString(), b.toString());
-            else if (field == 8)
-                c = !a.isValid()   ? (b.isValid() ? -1 : 0)
-                    : !b.isValid() ? 1
-                                   : (a.toDate() < b.toDate() ? -1 : a.toDate() > b.toDate());
-            else
-                c = a.toDouble() < b.toDouble() ? -1 : a.toDouble() > b.toDouble();
+            for (int k = 0; k < keys.size() && c == 0; ++k)
+                c = compareField(keys[k], p);
             QVERIFY2(c <= 0, qPrintable(QStringLiteral("%1 at %2").arg(order).arg(p)));
             if (c == 0)
                 QVERIFY2(q.displayText(p - 1, fileOrder).toInt() <
@@ -497,9 +513,11 @@ void TestQuery::distinctValues() {
     QCOMPARE(PersonTableFixture::column(q, "DATAN"),
              QStringList({"31.12.1975", "15.06.1990", "01.01.2000"}));
 
-    q.close();
-    q.setLine(3, "ORDER BY NUMEP");
-    QVERIFY_THROWS_EXCEPTION(StoreError, q.open());
+    for (const char* order : {"ORDER BY NUMEP", "ORDER BY DATAN, NUMEP"}) {
+        q.close();
+        q.setLine(3, QLatin1String(order));
+        QVERIFY_THROWS_EXCEPTION(StoreError, q.open());
+    }
 }
 
 void TestQuery::selectWhere() {

@@ -302,6 +302,11 @@ void TestQueryStatements::errors_data() {
     QTest::newRow("not-a-number text in where")
         << QStringList{"UPDATE \"<P>\" SET NUMEP='X' WHERE IDOM='NaN'"}
         << QStringList{"NaN", "IDOM", "nu este un numar"};
+    QTest::newRow("unknown column among the order's")
+        << QStringList{"SELECT *", "FROM \"<P>\"", "ORDER BY NUMEP, NUMX"}
+        << QStringList{"coloana NUMX nu exista, la linia 3, coloana 17"};
+    QTest::newRow("order ending in a comma")
+        << QStringList{"SELECT *", "FROM \"<P>\"", "ORDER BY NUMEP,"} << QStringList{"linia 3"};
     QTest::newRow("select is opened, not executed")
         << QStringList{"SELECT * FROM \"<P>\""} << QStringList{"SELECT"};
 }

@@ -24,4 +24,11 @@ std::span<const RegisterColumn> registerColumns() {
     return columns;
 }
 
+QString listingOrder(const QString& field) {
+    const QString tieKeys = QStringLiteral("NUMEP, IDOM");
+    if (field.compare(QLatin1String("NUMEP"), Qt::CaseInsensitive) == 0)
+        return tieKeys;
+    return field + QStringLiteral(", ") + tieKeys;
+}
+
 } // namespace norvix::population

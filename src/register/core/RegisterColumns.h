@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QString>
 #include <Qt>
 
 #include <span>
@@ -15,5 +16,9 @@ struct RegisterColumn {
 };
 
 std::span<const RegisterColumn> registerColumns();
+
+// The ORDER BY columns of the listing sorted by `field`: persons equal in it come by name,
+// then by identifier, so that they stand in the same order at every opening.
+QString listingOrder(const QString& field);
 
 } // namespace norvix::population
