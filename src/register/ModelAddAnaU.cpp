@@ -4,6 +4,7 @@
 #include "app/Unit1.h"
 #include "platform/CodePage.h"
 #include "platform/DateFormat.h"
+#include "platform/widgets/CompletionEnter.h"
 #include "platform/widgets/DatePicker.h"
 #include "platform/widgets/EntryValidator.h"
 #include "platform/widgets/FlatSpeedButton.h"
@@ -190,6 +191,7 @@ TAddOm::TAddOm(TForm1& start, QWidget* parent)
     // The list offers the localities that begin with what is typed, but only a pick takes one:
     // an inline completion turned a new "VALE" into the existing "VALEA" at Enter.
     Localit->completer()->setCompletionMode(QCompleter::PopupCompletion);
+    passEnterThroughCompletion(Localit);
 
     CNP = new TCNPEdit(body);
     CNP->setObjectName(QStringLiteral("CNP"));

@@ -1,4 +1,5 @@
 #include "RegisterFixture.h"
+#include "Typing.h"
 
 #include "app/ErrorUnit.h"
 #include "app/Unit1.h"
@@ -13,7 +14,9 @@
 #include "store/FieldCodec.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QComboBox>
+#include <QCompleter>
 #include <QDateEdit>
 #include <QLabel>
 #include <QLineEdit>
@@ -307,33 +310,70 @@ private slots:
         QCOMPARE(storedRows(fixture->tablePath()), before);
     }
 
-    // The locality list helps to pick, but a new locality is stored exactly as typed.
-    void aNewLocalityIsStoredAsTyped() {
-        fixture->addPerson(person(41, QStringLiteral("BARBU ION"), QStringLiteral("VALEA"),
-                                  Sex::Male, QDate(1980, 1, 1)));
-        const auto typeLocality = [](const QString& keys, bool pickFirst) {
-            RegisterFixture::whenModal(fixture->AddOm.get(), [keys, pickFirst] {
-                fixture->AddOm->Nume->setText(QStringLiteral("POPA ION"));
-                fixture->AddOm->Localit->setFocus();
-                fixture->AddOm->Localit->lineEdit()->selectAll();
-                QWindow* window = fixture->AddOm->windowHandle();
-                for (QChar key : keys)
-                    QTest::keyClick(window, Qt::Key(key.unicode()));
-                if (pickFirst)
-                    QTest::keyClick(window, Qt::Key_Down);
-                // Enter closes the list, if it is open, and moves on.
-                for (int i = 0; i < 2 && fixture->AddOm->Localit->hasFocus(); ++i)
-                    QTest::keyClick(window, Qt::Key_Return);
-                QVERIFY(!fixture->AddOm->Localit->hasFocus());
+    // The clerk types the whole form at the keyboard, Enter after each field. The locality's
+    // list helps to pick, but only a line chosen with the arrows replaces what was typed, and
+    // Enter moves on whether the list is open or not, so the code lands in its own field.
+    void aLocalityTypedThenTheCode_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<int>("downs");   // arrow presses in the open list
+        QTest::addColumn<int>("clicked"); // the line clicked in it, -1 none
+        QTest::addColumn<QString>("stored");
+
+        QTest::newRow("beginning of two localities") << "bra" << 0 << -1 << "BRA";
+        QTest::newRow("beginning of one locality") << "vale" << 0 << -1 << "VALE";
+        QTest::newRow("a known locality whole") << "bran" << 0 << -1 << "BRAN";
+        QTest::newRow("the first line chosen") << "bra" << 1 << -1 << "BRAN";
+        QTest::newRow("the second line chosen") << "bra" << 2 << -1 << "BRANISTE";
+        QTest::newRow("a line clicked") << "bra" << 0 << 1 << "BRANISTE";
+        QTest::newRow("a new locality") << "zarnesti" << 0 << -1 << "ZARNESTI";
+    }
+
+    void aLocalityTypedThenTheCode() {
+        QFETCH(QString, typed);
+        QFETCH(int, downs);
+        QFETCH(int, clicked);
+        QFETCH(QString, stored);
+        int id = 40;
+        for (const char* locality : {"VALEA", "BRANISTE", "BRAN"})
+            fixture->addPerson(person(id++, QStringLiteral("BARBU ION"), QLatin1String(locality),
+                                      Sex::Male, QDate(1980, 1, 1)));
+        QString focusAfterLocality;
+        fixture->withRegisterOpen([&] {
+            RegisterFixture::whenModal(fixture->AddOm.get(), [&] {
+                QWindow* keyboard = fixture->AddOm->windowHandle();
+                const auto enter = [keyboard] {
+                    QTest::keyClick(keyboard, Qt::Key_Return);
+                };
+                typeAtKeyboard(keyboard, QStringLiteral("popescu ana"));
+                for (int field = 0; field < 4; ++field) // the name, the parents, the address
+                    enter();
+                typeAtKeyboard(keyboard, typed);
+                for (int i = 0; i < downs; ++i)
+                    QTest::keyClick(keyboard, Qt::Key_Down);
+                if (clicked >= 0) {
+                    QAbstractItemView* list = fixture->AddOm->Localit->completer()->popup();
+                    QVERIFY(list->isVisible());
+                    const QModelIndex line = list->model()->index(clicked, 0);
+                    QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                                      list->visualRect(line).center());
+                }
+                enter();
+                if (QWidget* focus = QApplication::focusWidget())
+                    focusAfterLocality = focus->objectName();
+                typeAtKeyboard(keyboard, QStringLiteral("2840709080022"));
+                enter();
                 QTest::mouseClick(fixture->AddOm->LbSpeedButton1, Qt::LeftButton);
             });
             QTest::mouseClick(fixture->Evidente->BitBtn1, Qt::LeftButton);
-            return fixture->Evidente->Ox->text(QStringLiteral("LOCALIT"));
-        };
-        fixture->withRegisterOpen([&] {
-            QCOMPARE(typeLocality(QStringLiteral("VALE"), false), QStringLiteral("VALE"));
-            QCOMPARE(typeLocality(QStringLiteral("VA"), true), QStringLiteral("VALEA"));
         });
+        QCOMPARE(focusAfterLocality, QStringLiteral("CNP"));
+        const auto rows = storedRows(fixture->tablePath());
+        QCOMPARE(rows.size(), 4);
+        QCOMPARE(rows[3]["NUMEP"], QByteArray("POPESCU ANA"));
+        QCOMPARE(rows[3]["LOCALIT"], stored.toLatin1());
+        QCOMPARE(rows[3]["CNP"], QByteArray("2840709080022"));
+        QCOMPARE(rows[3]["SEX"], QByteArray("F"));
+        QCOMPARE(rows[3]["DATAN"], QByteArray("19840709"));
     }
 
     // Neither the code nor the picker invents a birth date for a person stored without one.
