@@ -12,6 +12,7 @@
 #include "platform/widgets/KeyCodes.h"
 #include "register/core/CnpCode.h"
 #include "register/core/PersonRecord.h"
+#include "register/core/EntryText.h"
 #include "store/PersonTable.h"
 
 #include <QComboBox>
@@ -32,9 +33,9 @@ namespace persontable = norvix::store::persontable;
 
 namespace {
 
-// The remarks memo. Its lines are stored joined without separators, so the limit counts the
-// characters of all lines, not the line breaks; what would not fit, or what the code page
-// cannot hold, is refused at the door instead of being cut or replaced on save.
+// The remarks memo. Its lines are stored on one line, a typed line break as a blank, so the
+// limit counts the characters as they will be stored; what would not fit, or what the code
+// page cannot hold, is refused at the door instead of being cut or replaced on save.
 class RemarksEdit : public QPlainTextEdit {
 public:
     explicit RemarksEdit(QWidget* parent)
@@ -42,8 +43,9 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override {
-        const QString typed = event->text();
-        if (!typed.isEmpty() && typed.at(0).isPrint() && !fits(typed)) {
+        const bool lineBreak = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+        const QString typed = lineBreak ? QStringLiteral("\n") : event->text();
+        if ((lineBreak || (!typed.isEmpty() && typed.at(0).isPrint())) && !fits(typed)) {
             event->accept();
             return;
         }
@@ -58,15 +60,9 @@ protected:
         for (QChar c : text)
             if (!isLineBreak(c) && !norvix::codepage::canEncode(c))
                 return;
-        qsizetype room = persontable::obsLength - (joinedLength() - joinedSelectionLength());
         qsizetype end = 0;
-        for (; end < text.size(); ++end) {
-            if (isLineBreak(text[end]))
-                continue;
-            if (room == 0)
-                break;
-            --room;
-        }
+        while (end < text.size() && fits(text.left(end + 1)))
+            ++end;
         textCursor().insertText(text.left(end));
         ensureCursorVisible();
     }
@@ -81,23 +77,16 @@ protected:
     }
 
 private:
-    static qsizetype charactersOf(const QString& text) {
-        qsizetype count = 0;
-        for (QChar c : text)
-            if (!isLineBreak(c))
-                ++count;
-        return count;
-    }
-
-    qsizetype joinedLength() const { return charactersOf(toPlainText()); }
-    qsizetype joinedSelectionLength() const { return charactersOf(textCursor().selectedText()); }
-
+    // Whether the remarks, with `typed` in place of the selection, still fit the table.
     bool fits(const QString& typed) const {
         for (QChar c : typed)
-            if (!norvix::codepage::canEncode(c))
+            if (!isLineBreak(c) && !norvix::codepage::canEncode(c))
                 return false;
-        return joinedLength() - joinedSelectionLength() + charactersOf(typed) <=
-               persontable::obsLength;
+        const QTextCursor cursor = textCursor();
+        QString text = toPlainText();
+        text.replace(cursor.selectionStart(), cursor.selectionEnd() - cursor.selectionStart(),
+                     typed);
+        return norvix::population::memoText(text).size() <= persontable::obsLength;
     }
 };
 

@@ -98,9 +98,9 @@ private slots:
         QTest::addColumn<QString>("content");
         QTest::addColumn<QString>("joined");
         QTest::newRow("two lines") << "AB\nCD"
-                                   << "ABCD";
+                                   << "AB CD";
         QTest::newRow("empty lines") << "\nA\n\nB\n"
-                                     << "AB";
+                                     << "A B";
         QTest::newRow("empty memo") << ""
                                     << "";
         QTest::newRow("blanks kept") << " A \n B "

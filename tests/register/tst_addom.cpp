@@ -18,6 +18,8 @@
 #include <QPlainTextEdit>
 #include <QScreen>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextLayout>
 #include <QTimer>
 
 #include <functional>
@@ -289,36 +291,99 @@ private slots:
         QCOMPARE(form_->Localit->currentText(), QString(24, 'V'));
     }
 
-    void remarksLimitCountsJoinedLines() {
+    // The limit counts the remarks as stored: a typed line break takes the place of a blank.
+    void remarksLimitCountsStoredText() {
         QPlainTextEdit* memo = form_->Obs;
         typeText(memo, QString(150, 'a'));
         QTest::keyClick(memo, Qt::Key_Return);
         typeText(memo, QString(60, 'b'));
         QCOMPARE(memo->blockCount(), 2);
-        QCOMPARE(TForm1::MemoText(memo), QString(150, 'a') + QString(50, 'b'));
+        QCOMPARE(TForm1::MemoText(memo), QString(150, 'a') + ' ' + QString(49, 'b'));
 
-        // Full: a line break still goes in, a character does not.
+        // Full: a line break at the end still goes in, as it adds nothing; a character, or
+        // the blank a break would stand for, does not.
         QTest::keyClick(memo, Qt::Key_Return);
         typeText(memo, "c");
+        QCOMPARE(memo->blockCount(), 3);
         QCOMPARE(TForm1::MemoText(memo).size(), 200);
+        QTest::keyClick(memo, Qt::Key_Backspace); // the empty third line
+        QTest::keyClick(memo, Qt::Key_Left);
+        QTest::keyClick(memo, Qt::Key_Return);
+        QCOMPARE(memo->blockCount(), 2);
 
         // A paste takes what fits; a selection makes room.
+        QTest::keyClick(memo, Qt::Key_End);
         QApplication::clipboard()->setText("xyz");
         QTest::keyClick(memo, Qt::Key_V, Qt::ControlModifier);
         QCOMPARE(TForm1::MemoText(memo).size(), 200);
-        QTest::keyClick(memo, Qt::Key_Backspace); // the empty third line
         QTest::keyClick(memo, Qt::Key_Backspace);
         QTest::keyClick(memo, Qt::Key_Backspace);
         QTest::keyClick(memo, Qt::Key_V, Qt::ControlModifier);
-        QCOMPARE(TForm1::MemoText(memo), QString(150, 'a') + QString(48, 'b') + "xy");
+        QCOMPARE(TForm1::MemoText(memo), QString(150, 'a') + ' ' + QString(47, 'b') + "xy");
         QTest::keyClick(memo, Qt::Key_Left, Qt::ShiftModifier);
         QTest::keyClick(memo, Qt::Key_Left, Qt::ShiftModifier);
         typeText(memo, "ș");
-        QCOMPARE(TForm1::MemoText(memo), QString(150, 'a') + QString(48, 'b') + "ș");
+        QCOMPARE(TForm1::MemoText(memo), QString(150, 'a') + ' ' + QString(47, 'b') + "ș");
 
         QApplication::clipboard()->setText("中");
         QTest::keyClick(memo, Qt::Key_V, Qt::ControlModifier);
-        QCOMPARE(TForm1::MemoText(memo), QString(150, 'a') + QString(48, 'b') + "ș");
+        QCOMPARE(TForm1::MemoText(memo), QString(150, 'a') + ' ' + QString(47, 'b') + "ș");
+        // A pasted line break counts as a typed one.
+        memo->clear();
+        typeText(memo, QString(199, 'a'));
+        QApplication::clipboard()->setText("\nb");
+        QTest::keyClick(memo, Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(TForm1::MemoText(memo), QString(199, 'a'));
+        QCOMPARE(memo->blockCount(), 2);
+    }
+
+    // Typed as the clerk types: "\n" is Enter, "\r" Shift+Enter.
+    void remarksOnSeveralLines_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("stored");
+
+        QTest::newRow("two lines") << "Linia unu\nlinia doi"
+                                   << "Linia unu linia doi";
+        QTest::newRow("a blank before the break") << "unu \ndoi"
+                                                  << "unu doi";
+        QTest::newRow("a blank after it") << "unu\n doi"
+                                          << "unu doi";
+        QTest::newRow("empty lines between") << "unu\n\n\ndoi"
+                                             << "unu doi";
+        QTest::newRow("breaks at the ends") << "\nunu\ndoi\n\n"
+                                            << "unu doi";
+        QTest::newRow("a line break within the line") << "unu\rdoi\ntrei"
+                                                      << "unu doi trei";
+        QTest::newRow("blanks typed stay") << "a  b\nc"
+                                           << "a  b c";
+    }
+
+    void remarksOnSeveralLines() {
+        QFETCH(QString, typed);
+        QFETCH(QString, stored);
+        editModal([&] {
+            for (QChar c : typed) {
+                if (c == '\n' || c == '\r')
+                    QTest::keyClick(form_->Obs, Qt::Key_Return,
+                                    c == '\r' ? Qt::ShiftModifier : Qt::NoModifier);
+                else
+                    typeText(form_->Obs, QString(c));
+            }
+        });
+        QCOMPARE(TForm1::MemoText(form_->Obs), stored);
+    }
+
+    // A line that only the box wraps is one line of text: its words join as typed, neither
+    // glued nor with a blank doubled.
+    void wrappedRemarksJoinAsTyped() {
+        const QString typed = QStringLiteral("cuvant ").repeated(25).trimmed();
+        int shownLines = 0;
+        editModal([&] {
+            typeText(form_->Obs, typed);
+            shownLines = form_->Obs->document()->firstBlock().layout()->lineCount();
+        });
+        QVERIFY2(shownLines > 1, "the remarks did not wrap");
+        QCOMPARE(TForm1::MemoText(form_->Obs), typed);
     }
 
     void enterMovesOnExceptInRemarks() {
@@ -350,7 +415,7 @@ private slots:
         QCOMPARE(code, QStringLiteral("18"));
         QCOMPARE(remarksLines, 2);
         QCOMPARE(remarksFocus, QStringLiteral("Obs"));
-        QCOMPARE(TForm1::MemoText(form_->Obs), QStringLiteral("abcd"));
+        QCOMPARE(TForm1::MemoText(form_->Obs), QStringLiteral("ab cd"));
     }
 
     void memoreaza_data() {

@@ -125,7 +125,7 @@ private slots:
         QCOMPARE(rows[0]["DATAN"], QByteArray("19800501"));
         QCOMPARE(rows[0]["DECEDAT"], QByteArray("NU"));
         QCOMPARE(rows[0]["DATAD"], QByteArray()); // null whatever the picker showed
-        QCOMPARE(rows[0]["OBS"], QByteArray("ABCD"));
+        QCOMPARE(rows[0]["OBS"], QByteArray("AB CD"));
         QCOMPARE(rows[1]["IDOM"].trimmed(), QByteArray("1"));
         QCOMPARE(rows[1]["SEX"], QByteArray("F"));
         QCOMPARE(rows[1]["DECEDAT"], QByteArray("DA"));

@@ -20,12 +20,26 @@ QString collapseSpaces(const QString& text) {
     return collapsed;
 }
 
-QString memoText(QString text) {
-    text.remove(QLatin1Char('\n'));
-    text.remove(QLatin1Char('\r'));
-    text.remove(QChar::LineSeparator);
-    text.remove(QChar::ParagraphSeparator);
-    return text;
+QString memoText(const QString& text) {
+    const auto isTypedBreak = [](QChar c) {
+        return c == QLatin1Char('\n') || c == QLatin1Char('\r') || c == QChar::LineSeparator ||
+               c == QChar::ParagraphSeparator;
+    };
+    QString stored;
+    stored.reserve(text.size());
+    bool afterBreak = false;
+    for (QChar c : text) {
+        if (isTypedBreak(c)) {
+            afterBreak = true;
+            continue;
+        }
+        if (afterBreak && !stored.isEmpty() && !stored.endsWith(QLatin1Char(' ')) &&
+            c != QLatin1Char(' '))
+            stored += QLatin1Char(' ');
+        afterBreak = false;
+        stored += c;
+    }
+    return stored;
 }
 
 } // namespace norvix::population
