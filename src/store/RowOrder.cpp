@@ -244,8 +244,70 @@ Ties stillTied(size_t count, const GroupAt& groupAt, const RankAt& rankAt,
     return ties;
 }
 
+// Puts the tied rows in the order `sorted` (indexes into `ties`, every group kept within its
+// own stretch) and gives the ties that remain, keyOf(i) being the i-th tied row's key.
+template <typename KeyOf>
+Ties placeSorted(std::vector<std::int32_t>& out, const Ties& ties,
+                 const std::vector<std::int32_t>& sorted, const KeyOf& keyOf) {
+    const size_t m = sorted.size();
+    std::vector<std::int32_t> rows(m);
+    for (size_t j = 0; j < m; ++j)
+        rows[j] = out[ties.positions[size_t(sorted[j])]];
+    for (size_t j = 0; j < m; ++j)
+        out[ties.positions[j]] = rows[j];
+    return stillTied(
+        m, [&](size_t j) { return ties.groups[size_t(sorted[j])]; },
+        [&](size_t j) { return keyOf(sorted[j]); }, [&](size_t j) { return ties.positions[j]; });
+}
+
+// A number or a date needs no ranking across the table: each tie group, mostly a handful of
+// rows, is sorted by the values themselves.
+template <typename Value, typename ValueOf>
+Ties sortGroupsByValue(std::vector<std::int32_t>& out, const Ties& ties, const ValueOf& valueOf) {
+    const size_t m = ties.positions.size();
+    std::vector<Value> value(m);
+    for (size_t i = 0; i < m; ++i)
+        value[i] = valueOf(out[ties.positions[i]]);
+    std::vector<std::int32_t> sorted(m);
+    for (size_t i = 0; i < m; ++i)
+        sorted[i] = std::int32_t(i);
+    for (size_t begin = 0; begin < m;) {
+        size_t end = begin + 1;
+        while (end < m && ties.groups[end] == ties.groups[begin])
+            ++end;
+        std::sort(sorted.begin() + qsizetype(begin), sorted.begin() + qsizetype(end),
+                  [&](std::int32_t a, std::int32_t b) {
+                      return value[size_t(a)] < value[size_t(b)] ||
+                             (value[size_t(a)] == value[size_t(b)] && a < b);
+                  });
+        begin = end;
+    }
+    return placeSorted(out, ties, sorted, [&](std::int32_t i) { return value[size_t(i)]; });
+}
+
 // Orders each tie group's stretch of `out` by `key`, rows equal in it keeping their order.
 Ties breakTies(std::vector<std::int32_t>& out, const Ties& ties, const SortKey& key) {
+    const auto fieldOf = [&](std::int32_t row) {
+        return key.records + qsizetype(row) * key.recordLength + key.field.offset;
+    };
+    if (key.field.type == FieldType::Numeric || key.field.type == FieldType::Float)
+        return sortGroupsByValue<double>(out, ties, [&](std::int32_t row) {
+            double value = 0;
+            // As rankDistinct: what is no number comes first.
+            return parseNumber(fieldOf(row), key.field.length, value)
+                       ? value
+                       : -std::numeric_limits<double>::infinity();
+        });
+    if (key.field.type == FieldType::Date && key.field.length <= 8)
+        return sortGroupsByValue<std::uint64_t>(out, ties, [&](std::int32_t row) {
+            // YYYYMMDD as a number that orders as its bytes do, a blank (null) first.
+            std::uint64_t value = 0;
+            const char* bytes = fieldOf(row);
+            for (int k = 0; k < 8; ++k)
+                value = (value << 8) | (k < key.field.length ? std::uint8_t(bytes[k]) : 0);
+            return value;
+        });
+
     const size_t m = ties.positions.size();
     const Distinct d =
         findDistinctBytes(key.records, key.recordLength, m, key.field.offset, key.field.length,
@@ -262,14 +324,7 @@ Ties breakTies(std::vector<std::int32_t>& out, const Ties& ties, const SortKey& 
     countingSort(sorted, d.firstRow.size(), rankOf);
     countingSort(sorted, size_t(ties.groups.back()) + 1,
                  [&](std::int32_t i) { return ties.groups[size_t(i)]; });
-    std::vector<std::int32_t> rows(m);
-    for (size_t j = 0; j < m; ++j)
-        rows[j] = out[ties.positions[size_t(sorted[j])]];
-    for (size_t j = 0; j < m; ++j)
-        out[ties.positions[j]] = rows[j];
-    return stillTied(
-        m, [&](size_t j) { return ties.groups[size_t(sorted[j])]; },
-        [&](size_t j) { return rankOf(sorted[j]); }, [&](size_t j) { return ties.positions[j]; });
+    return placeSorted(out, ties, sorted, rankOf);
 }
 
 } // namespace
