@@ -38,6 +38,8 @@
 #include <QStyle>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 using norvix::population::Deceased;
 using norvix::population::PersonRecord;
 namespace population = norvix::population;
@@ -354,11 +356,35 @@ QString TEvidente::quotedTable() const {
     return norvix::store::persontable::quotedPath(PersonTablePath());
 }
 
-void TEvidente::OpenRegister() {
-    FilterBusy = 1;
+void TEvidente::fillLocalities() {
     Localit->clear();
     Localit->addItem(anyItem);
     Form1->FillDistinctValues(Localit, PersonTablePath(), QStringLiteral("LOCALIT"));
+}
+
+void TEvidente::ReadLocalitiesAgain() {
+    FilterBusy = 1;
+    const auto idle = qScopeGuard([this] { FilterBusy = 0; });
+    const int chosen = Localit->currentIndex();
+    const QString kept = chosen > 0 ? Localit->currentText() : QString();
+    fillLocalities();
+    if (kept.isEmpty()) {
+        Localit->setCurrentIndex(0);
+        return;
+    }
+    int item = Localit->findText(kept, Qt::MatchFixedString | Qt::MatchCaseSensitive);
+    // A locality that no person holds any longer stays chosen, so that the list does not
+    // widen to everyone under the clerk's eyes; the next opening leaves it out.
+    if (item < 0) {
+        item = std::min(chosen, Localit->count());
+        Localit->insertItem(item, kept);
+    }
+    Localit->setCurrentIndex(item);
+}
+
+void TEvidente::OpenRegister() {
+    FilterBusy = 1;
+    fillLocalities();
     Localit->setCurrentIndex(0);
     letMessagesRun();
     FilterBusy = 0;
@@ -488,6 +514,8 @@ void TEvidente::SMDBGrid3TitleClick(int column) {
 }
 
 void TEvidente::ShowListAgain(const QString& standOn) {
+    // A locality stored for the first time is offered at once.
+    ReadLocalitiesAgain();
     Ox->suspendViews();
     const auto resume = qScopeGuard([this] {
         showCount();

@@ -96,6 +96,10 @@ private:
     void buildGrid();
     void centreOnDesktop();
     norvix::population::Selection currentSelection() const;
+    // The locality list: "* indiferent *" and the table's localities.
+    void fillLocalities();
+    // After a write: the table's localities again, the clerk's choice kept.
+    void ReadLocalitiesAgain();
     // Reopens the listing with its order and filter and stands on the person `standOn`.
     void ShowListAgain(const QString& standOn);
     // The person as the form holds it, under `id`, for the insert and the update; the death

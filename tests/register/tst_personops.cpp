@@ -376,6 +376,52 @@ private slots:
         QCOMPARE(rows[3]["DATAN"], QByteArray("19840709"));
     }
 
+    // After every write the selection offers the table's localities, a new one at once, and
+    // keeps the locality the clerk chose, with its filter, even when no one is left in it.
+    void theLocalityListFollowsTheWrites() {
+        fixture->addPerson(person(0, QStringLiteral("BARBU ION"), QStringLiteral("VALEA"),
+                                  Sex::Male, QDate(1980, 1, 1)));
+        fixture->addPerson(person(1, QStringLiteral("POPA ANA"), QStringLiteral("ARINI"),
+                                  Sex::Female, QDate(1981, 1, 1)));
+        const auto items = [] {
+            QStringList shown;
+            for (int i = 0; i < fixture->Evidente->Localit->count(); ++i)
+                shown << fixture->Evidente->Localit->itemText(i);
+            return shown;
+        };
+        fixture->withRegisterOpen([&] {
+            add({QStringLiteral("RADU ION"), QStringLiteral("ZARNESTI")});
+            QCOMPARE(items(), QStringList({"* indiferent *", "ARINI", "VALEA", "ZARNESTI"}));
+            QCOMPARE(fixture->Evidente->Localit->currentIndex(), 0);
+            QCOMPARE(fixture->Evidente->TotalPers->text(), QStringLiteral("3"));
+
+            fixture->Evidente->Localit->setCurrentIndex(2); // VALEA
+            QCOMPARE(fixture->Evidente->TotalPers->text(), QStringLiteral("1"));
+            add({QStringLiteral("DUMA ELENA"), QStringLiteral("BRAN"), 1});
+            QCOMPARE(items(),
+                     QStringList({"* indiferent *", "ARINI", "BRAN", "VALEA", "ZARNESTI"}));
+            QCOMPARE(fixture->Evidente->Localit->currentText(), QStringLiteral("VALEA"));
+            QCOMPARE(fixture->Evidente->Ox->filterText(), QStringLiteral("(LOCALIT='VALEA')"));
+            QCOMPARE(fixture->Evidente->TotalPers->text(), QStringLiteral("1"));
+
+            // The only person of VALEA moves away: VALEA stays chosen, and the list is empty.
+            RegisterFixture::whenModal(fixture->AddOm.get(), [] {
+                fixture->AddOm->Localit->setEditText(QStringLiteral("ARINI"));
+                QTest::mouseClick(fixture->AddOm->LbSpeedButton1, Qt::LeftButton);
+            });
+            QTest::mouseClick(fixture->Evidente->LbSpeedButton1, Qt::LeftButton);
+            QCOMPARE(fixture->Evidente->Localit->currentText(), QStringLiteral("VALEA"));
+            QCOMPARE(fixture->Evidente->TotalPers->text(), QStringLiteral("0"));
+            QCOMPARE(fixture->Evidente->FilterBusy, 0);
+            fixture->Evidente->Localit->setCurrentIndex(0);
+            QCOMPARE(fixture->Evidente->TotalPers->text(), QStringLiteral("4"));
+        });
+        // The next opening offers only the localities the table holds.
+        fixture->withRegisterOpen([&] {
+            QCOMPARE(items(), QStringList({"* indiferent *", "ARINI", "BRAN", "ZARNESTI"}));
+        });
+    }
+
     // Neither the code nor the picker invents a birth date for a person stored without one.
     void aPersonWithoutBirthDateKeepsNone() {
         PersonRecord unborn = person(5, QStringLiteral("POPA ION"), QStringLiteral("VALEA"));
