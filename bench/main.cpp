@@ -585,7 +585,7 @@ struct RegisterWindow {
 
     const std::unique_ptr<TForm1> Form1 = std::make_unique<TForm1>();
     const std::unique_ptr<TErori> Erori = std::make_unique<TErori>();
-    const std::unique_ptr<TAddOm> AddOm = std::make_unique<TAddOm>(*Form1);
+    const std::unique_ptr<TAddOm> AddOm = std::make_unique<TAddOm>(*Form1, *Erori);
     const std::unique_ptr<TEvidente> Evidente = std::make_unique<TEvidente>(*Form1, *Erori, *AddOm);
 };
 

@@ -26,7 +26,7 @@ Windows::Windows()
     , Form5(std::make_unique<TForm5>())
     , Contor(std::make_unique<TContor>(*Form1))
     , Form21(std::make_unique<TForm21>(*Form1, *Erori, *Contor))
-    , AddOm(std::make_unique<TAddOm>(*Form1))
+    , AddOm(std::make_unique<TAddOm>(*Form1, *Erori))
     , Evidente(std::make_unique<TEvidente>(*Form1, *Erori, *AddOm))
     , admission_(std::make_unique<access::Admission>(*Form1, *Erori, *Form4, *Form5)) {
     connectWindows();

@@ -586,6 +586,7 @@ void TEvidente::LbSpeedButton1Click() {
     if (!id)
         return;
     AddOm->ResetFields();
+    AddOm->PersonId = *id;
     const auto field = [this](const char* name) {
         return Ox->text(QLatin1String(name));
     };

@@ -1,6 +1,7 @@
 #include "ModelAddAnaU.h"
 
 #include "CNPEdit.h"
+#include "app/ErrorUnit.h"
 #include "app/Unit1.h"
 #include "platform/CodePage.h"
 #include "platform/DateFormat.h"
@@ -11,8 +12,9 @@
 #include "platform/widgets/GradientPanel.h"
 #include "platform/widgets/KeyCodes.h"
 #include "register/core/CnpCode.h"
-#include "register/core/PersonRecord.h"
+#include "register/core/CodeHolders.h"
 #include "register/core/EntryText.h"
+#include "register/core/PersonRecord.h"
 #include "store/PersonTable.h"
 
 #include <QComboBox>
@@ -129,9 +131,10 @@ QLabel* makeLabel(const QString& text, bool bold, bool indented, QWidget* parent
 
 } // namespace
 
-TAddOm::TAddOm(TForm1& start, QWidget* parent)
+TAddOm::TAddOm(TForm1& start, TErori& messages, QWidget* parent)
     : QDialog(parent)
-    , Form1(&start) {
+    , Form1(&start)
+    , Erori(&messages) {
     setObjectName(QStringLiteral("AddOm"));
     setWindowTitle(QStringLiteral("Norvix"));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
@@ -300,6 +303,7 @@ void TAddOm::ResetFields() {
                               QStringLiteral("LOCALIT"));
     if (Localit->count() > 0)
         Localit->setCurrentIndex(0);
+    PersonId.reset();
     CNP->clear();
     Sex->setCurrentIndex(0);
     DataN->setDate(QDate::currentDate().addMonths(-420));
@@ -339,8 +343,27 @@ void TAddOm::LbSpeedButton1Click() {
         Form1->ShowProblem(QStringLiteral("CNP incorect!"), CNP);
         return;
     }
+    // The death date is stored unless the list says "NU"; one before the birth is a slip.
+    const QDate born = DataN->shownDate();
+    if (Decedat->currentIndex() != 0 && born.isValid() && DataD->date() < born) {
+        Form1->ShowProblem(QStringLiteral("Data decesului este inaintea datei nasterii!"), DataD);
+        return;
+    }
+    if (!CNP->text().isEmpty() && !codeConfirmed())
+        return;
     Saved = true;
     accept();
+}
+
+bool TAddOm::codeConfirmed() {
+    const QList<norvix::population::CodeHolder> holders = norvix::population::codeHolders(
+        persontable::path(Form1->DataFolder), CNP->text(), PersonId);
+    if (holders.isEmpty())
+        return true;
+    return Erori->Mesaj(QStringLiteral("C.N.P. repetat"),
+                        QStringLiteral("C.N.P.-ul %1 apartine deja persoanei %2. Salvati totusi?")
+                            .arg(CNP->text(), holders.first().name),
+                        TErori::mbYes | TErori::mbNo, TErori::mtConfirmation) == TErori::mrYes;
 }
 
 void TAddOm::BitBtn1Click() {

@@ -4,12 +4,15 @@
 
 #include <QDialog>
 
+#include <optional>
+
 class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class FlatSpeedButton;
 class TCNPEdit;
+class TErori;
 class TForm1;
 
 // The person form: the register fills it, shows it with EditModal and, when that returns
@@ -18,8 +21,9 @@ class TAddOm : public QDialog {
     Q_OBJECT
 
 public:
-    // `start` gives the localities already typed and shows what is wrong with an entry.
-    explicit TAddOm(TForm1& start, QWidget* parent = nullptr);
+    // `start` gives the localities already typed and shows what is wrong with an entry;
+    // `messages` asks before a code that another person holds is saved.
+    TAddOm(TForm1& start, TErori& messages, QWidget* parent = nullptr);
 
     // Every field to its empty state; the locality list is read again from the person table.
     void ResetFields();
@@ -27,6 +31,9 @@ public:
     bool EditModal(const QString& title);
 
     bool Saved = false;
+    // The person being changed, set by the register after ResetFields; none while adding. A
+    // code that only this person holds is no repeated code.
+    std::optional<qlonglong> PersonId;
 
     QLabel* Label2 = nullptr; // the title
     QLineEdit* Nume = nullptr;
@@ -51,10 +58,15 @@ public:
     // Escape (27) closes the form unsaved.
     void FormKeyDown(int& Key);
 
+private:
+    // True when no other person holds the code, or the clerk confirms the save.
+    bool codeConfirmed();
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* event) override;
 
 private:
     TForm1* const Form1;
+    TErori* const Erori;
 };

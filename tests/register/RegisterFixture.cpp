@@ -16,7 +16,7 @@
 RegisterFixture::RegisterFixture(const QString& dataFolder)
     : Form1(std::make_unique<TForm1>())
     , Erori(std::make_unique<TErori>())
-    , AddOm(std::make_unique<TAddOm>(*Form1))
+    , AddOm(std::make_unique<TAddOm>(*Form1, *Erori))
     , Evidente(std::make_unique<TEvidente>(*Form1, *Erori, *AddOm)) {
     Form1->ProgramFolder = folder_.path();
     Form1->DataFolder = folder_.file(dataFolder);

@@ -1,6 +1,7 @@
 #include "PersonTables.h"
 #include "ProgramFolderFixture.h"
 #include "Typing.h"
+#include "app/ErrorUnit.h"
 #include "app/Unit1.h"
 #include "platform/widgets/BalloonHint.h"
 #include "platform/widgets/FlatSpeedButton.h"
@@ -32,6 +33,7 @@ class TestAddOm : public QObject {
 
     std::unique_ptr<ProgramFolderFixture> folder_;
     std::unique_ptr<TForm1> start_;
+    std::unique_ptr<TErori> messages_;
     TAddOm* form_ = nullptr;
 
     // A fresh person table holding one person per locality given (blank ones included).
@@ -100,11 +102,13 @@ private slots:
         start_->DataFolder = folder_->dataFolder();
         QVERIFY(QDir().mkpath(start_->DataFolder));
         makeTable({});
-        form_ = new TAddOm(*start_);
+        messages_ = std::make_unique<TErori>();
+        form_ = new TAddOm(*start_, *messages_);
     }
 
     void cleanupTestCase() {
         delete form_;
+        messages_.reset();
         start_.reset();
     }
 
@@ -521,6 +525,55 @@ private slots:
                               form_->Localit->currentText()}),
                  after);
         QCOMPARE(form_->CNP->text(), code);
+    }
+
+    // A death date the register would store, before the birth date, is refused at the death
+    // date; without a birth date, or when the death date is not stored, nothing is checked.
+    void deathBeforeBirth_data() {
+        QTest::addColumn<int>("deceased"); // the index in Decedat, -1 none
+        QTest::addColumn<QDate>("born");   // invalid: no birth date
+        QTest::addColumn<QDate>("died");
+        QTest::addColumn<bool>("refused");
+
+        QTest::newRow("a day before") << 1 << QDate(1980, 5, 1) << QDate(1980, 4, 30) << true;
+        QTest::newRow("the day of birth") << 1 << QDate(1980, 5, 1) << QDate(1980, 5, 1) << false;
+        QTest::newRow("years after") << 1 << QDate(1980, 5, 1) << QDate(2020, 1, 2) << false;
+        QTest::newRow("alive: the date is not stored")
+            << 0 << QDate(1980, 5, 1) << QDate(1970, 1, 1) << false;
+        QTest::newRow("neither NU nor DA: the date is stored")
+            << -1 << QDate(1980, 5, 1) << QDate(1970, 1, 1) << true;
+        QTest::newRow("no birth date") << 1 << QDate() << QDate(1970, 1, 1) << false;
+    }
+
+    void deathBeforeBirth() {
+        QFETCH(int, deceased);
+        QFETCH(QDate, born);
+        QFETCH(QDate, died);
+        QFETCH(bool, refused);
+        QString shown;
+        QPoint tip, expectedTip;
+        const bool saved = editModal([&] {
+            typeInto(form_->Nume, "pop ion");
+            typeInto(form_->Localit, "arini");
+            if (born.isValid())
+                form_->DataN->setDate(born);
+            else
+                form_->DataN->clearDate();
+            form_->Decedat->setCurrentIndex(deceased);
+            form_->DataD->setDate(died);
+            form_->LbSpeedButton1->click();
+            shown = balloon();
+            tip = start_->Hint1->tipPosition();
+            expectedTip = form_->DataD->mapToGlobal(form_->DataD->rect().center());
+        });
+        QCOMPARE(saved, !refused);
+        if (refused) {
+            QCOMPARE(shown, QStringLiteral("Data decesului este inaintea datei nasterii!"));
+            QCOMPARE(tip, expectedTip);
+            QCOMPARE(form_->DataD->date(), died);
+        } else {
+            QCOMPARE(shown, QString());
+        }
     }
 
     void leavingUnsaved_data() {

@@ -422,6 +422,71 @@ private slots:
         });
     }
 
+    // A code that another person holds is asked about; NU leaves the form as it was, DA saves.
+    // Changing the holder itself asks nothing.
+    void aRepeatedCodeIsAskedAbout() {
+        const QString code = QStringLiteral("2840709080022");
+        PersonRecord holder = person(40, QStringLiteral("POPESCU ANA"), QStringLiteral("VALEA"),
+                                     Sex::Female, QDate(1984, 7, 9));
+        holder.code = code;
+        fixture->addPerson(holder);
+        fixture->withRegisterOpen([&] {
+            QString asked, askedAgain;
+            QStringList heldAfterNo;
+            bool openAfterNo = false;
+            RegisterFixture::whenModal(fixture->AddOm.get(), [&] {
+                fixture->AddOm->Nume->setText(QStringLiteral("IONESCU ANA"));
+                fixture->AddOm->Localit->setEditText(QStringLiteral("ARINI"));
+                fixture->AddOm->CNP->setText(code);
+                fixture->AddOm->Obs->setPlainText(QStringLiteral("A DOUA"));
+                fixture->answerMessage(QStringLiteral("NU"), &asked);
+                QTest::mouseClick(fixture->AddOm->LbSpeedButton1, Qt::LeftButton);
+                openAfterNo = fixture->AddOm->isVisible();
+                heldAfterNo = {fixture->AddOm->Nume->text(), fixture->AddOm->Localit->currentText(),
+                               fixture->AddOm->CNP->text(), fixture->AddOm->Obs->toPlainText()};
+                fixture->answerMessage(QStringLiteral("DA"), &askedAgain);
+                QTest::mouseClick(fixture->AddOm->LbSpeedButton1, Qt::LeftButton);
+            });
+            QTest::mouseClick(fixture->Evidente->BitBtn1, Qt::LeftButton);
+            QCOMPARE(asked, QStringLiteral("C.N.P.-ul 2840709080022 apartine deja persoanei "
+                                           "POPESCU ANA. Salvati totusi?"));
+            QVERIFY(openAfterNo);
+            QCOMPARE(heldAfterNo, QStringList({"IONESCU ANA", "ARINI", code, "A DOUA"}));
+            QCOMPARE(askedAgain, asked);
+            QCOMPARE(fixture->Evidente->TotalPers->text(), QStringLiteral("2"));
+
+            // The holder changed: only the other one is named; alone, nothing is asked.
+            QVERIFY(fixture->Evidente->Ox->locate(QStringLiteral("IDOM"), QStringLiteral("40")));
+            QString named;
+            RegisterFixture::whenModal(fixture->AddOm.get(), [&] {
+                fixture->answerMessage(QStringLiteral("DA"), &named);
+                QTest::mouseClick(fixture->AddOm->LbSpeedButton1, Qt::LeftButton);
+            });
+            QTest::mouseClick(fixture->Evidente->LbSpeedButton1, Qt::LeftButton);
+            QCOMPARE(named, QStringLiteral("C.N.P.-ul 2840709080022 apartine deja persoanei "
+                                           "IONESCU ANA. Salvati totusi?"));
+            QVERIFY(fixture->Evidente->Ox->locate(QStringLiteral("NUMEP"),
+                                                  QStringLiteral("IONESCU ANA")));
+            fixture->answerMessage(QStringLiteral("DA"));
+            QTest::mouseClick(fixture->Evidente->LbSpeedButton2, Qt::LeftButton);
+            QVERIFY(fixture->Evidente->Ox->locate(QStringLiteral("IDOM"), QStringLiteral("40")));
+            bool savedAlone = false;
+            RegisterFixture::whenModal(fixture->AddOm.get(), [&] {
+                fixture->AddOm->Tata->setText(QStringLiteral("ION"));
+                QTest::mouseClick(fixture->AddOm->LbSpeedButton1, Qt::LeftButton);
+                savedAlone = !fixture->AddOm->isVisible();
+                if (!savedAlone)
+                    fixture->AddOm->BitBtn1->click();
+            });
+            QTest::mouseClick(fixture->Evidente->LbSpeedButton1, Qt::LeftButton);
+            QVERIFY(savedAlone);
+            QVERIFY(!fixture->Erori->isVisible());
+        });
+        const auto rows = storedRows(fixture->tablePath());
+        QCOMPARE(rows.size(), 1);
+        QCOMPARE(rows[0]["TATA"], QByteArray("ION"));
+    }
+
     // Neither the code nor the picker invents a birth date for a person stored without one.
     void aPersonWithoutBirthDateKeepsNone() {
         PersonRecord unborn = person(5, QStringLiteral("POPA ION"), QStringLiteral("VALEA"));
