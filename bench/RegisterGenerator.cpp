@@ -300,52 +300,52 @@ Person RegisterGenerator::next() {
     static const Weighted localityWeights(localityNames.size(), 0.7);
 
     Person person;
-    person.idom = nextId_++;
+    person.id = nextId_++;
     const bool male = chance(49);
-    person.sex = male ? QStringLiteral("B") : QStringLiteral("F");
+    person.sex = male ? population::Sex::Male : population::Sex::Female;
     const QStringList& ownNames = male ? maleNames : femaleNames;
     const Weighted& ownWeights = male ? maleWeights : femaleWeights;
 
-    person.numep = surnames[surnameWeights.pick(nextRandom())] + QLatin1Char(' ') +
-                   ownNames[ownWeights.pick(nextRandom())];
+    person.name = surnames[surnameWeights.pick(nextRandom())] + QLatin1Char(' ') +
+                  ownNames[ownWeights.pick(nextRandom())];
     if (chance(20)) {
         const QString& second = ownNames[ownWeights.pick(nextRandom())];
-        if (!person.numep.endsWith(second))
-            person.numep += QLatin1Char(' ') + second;
+        if (!person.name.endsWith(second))
+            person.name += QLatin1Char(' ') + second;
     }
     if (!chance(8))
-        person.tata = maleNames[maleWeights.pick(nextRandom())];
+        person.father = maleNames[maleWeights.pick(nextRandom())];
     if (!chance(6))
-        person.mama = femaleNames[femaleWeights.pick(nextRandom())];
+        person.mother = femaleNames[femaleWeights.pick(nextRandom())];
 
-    person.localit = localityNames[localityWeights.pick(nextRandom())];
+    person.locality = localityNames[localityWeights.pick(nextRandom())];
     if (chance(70))
-        person.adresa = QStringLiteral("STR. %1 NR. %2")
-                            .arg(streets[below(int(streets.size()))])
-                            .arg(1 + below(180));
+        person.address = QStringLiteral("STR. %1 NR. %2")
+                             .arg(streets[below(int(streets.size()))])
+                             .arg(1 + below(180));
     else if (chance(60))
-        person.adresa = QStringLiteral("BL. %1 SC. %2 AP. %3")
-                            .arg(1 + below(40))
-                            .arg(QChar(u'A' + below(4)))
-                            .arg(1 + below(60));
+        person.address = QStringLiteral("BL. %1 SC. %2 AP. %3")
+                             .arg(1 + below(40))
+                             .arg(QChar(u'A' + below(4)))
+                             .arg(1 + below(60));
     else if (chance(90))
-        person.adresa = QStringLiteral("NR. %1").arg(1 + below(900));
+        person.address = QStringLiteral("NR. %1").arg(1 + below(900));
 
     // More young persons than old ones, up to 104 years.
     const int age = chance(75) ? below(90) : below(105);
     const QDate yearStart(referenceDay.year() - 1 - age, 1, 1);
-    person.datan = yearStart.addDays(below(yearStart.daysInYear()));
+    person.born = yearStart.addDays(below(yearStart.daysInYear()));
 
-    const int year = person.datan.year();
+    const int year = person.born.year();
     const int sexDigit = (year < 2000 ? 1 : 5) + (male ? 0 : 1);
     QString code = QString::number(sexDigit) + twoDigits(year % 100) +
-                   twoDigits(person.datan.month()) + twoDigits(person.datan.day()) +
+                   twoDigits(person.born.month()) + twoDigits(person.born.day()) +
                    twoDigits(counties[below(int(std::size(counties)))]) +
                    QStringLiteral("%1").arg(1 + below(999), 3, 10, QLatin1Char('0'));
     // The register's own check decides the control digit.
     for (char digit = '0'; digit <= '9'; ++digit) {
         if (CnpCode::Corect(code + QLatin1Char(digit), false)) {
-            person.cnp = code + QLatin1Char(digit);
+            person.code = code + QLatin1Char(digit);
             break;
         }
     }
@@ -353,14 +353,14 @@ Person RegisterGenerator::next() {
     // About one in ten, mostly the old.
     const int deathChance = age < 40 ? 2 : age < 70 ? 8 : 24;
     if (chance(deathChance)) {
-        person.decedat = QStringLiteral("DA");
-        const qint64 span = person.datan.daysTo(referenceDay.addDays(-1));
-        person.datad = person.datan.addDays(span / 2 + below(int(span - span / 2) + 1));
+        person.deceased = population::Deceased::Yes;
+        const qint64 span = person.born.daysTo(referenceDay.addDays(-1));
+        person.died = person.born.addDays(span / 2 + below(int(span - span / 2) + 1));
     } else {
-        person.decedat = QStringLiteral("NU");
+        person.deceased = population::Deceased::No;
     }
     if (chance(5))
-        person.obs = remarks[below(int(remarks.size()))];
+        person.remarks = remarks[below(int(remarks.size()))];
     return person;
 }
 
@@ -410,21 +410,21 @@ QString writePersonTable(const QString& dataFolder, qint64 count, std::uint64_t 
         for (qint64 i = 0; i < inBatch; ++i) {
             const Person person = generator.next();
             char* record = batch.data() + i * length;
-            fieldcodec::writeNumber(idom, double(person.idom), record);
-            fieldcodec::writeText(numep, person.numep, record);
-            fieldcodec::writeText(tata, person.tata, record);
-            fieldcodec::writeText(mama, person.mama, record);
-            fieldcodec::writeText(adresa, person.adresa, record);
-            fieldcodec::writeText(localit, person.localit, record);
-            fieldcodec::writeText(cnp, person.cnp, record);
-            fieldcodec::writeText(sex, person.sex, record);
-            fieldcodec::writeDate(datan, person.datan, record);
-            fieldcodec::writeText(decedat, person.decedat, record);
-            if (person.datad.isValid())
-                fieldcodec::writeDate(datad, person.datad, record);
+            fieldcodec::writeNumber(idom, double(person.id), record);
+            fieldcodec::writeText(numep, person.name, record);
+            fieldcodec::writeText(tata, person.father, record);
+            fieldcodec::writeText(mama, person.mother, record);
+            fieldcodec::writeText(adresa, person.address, record);
+            fieldcodec::writeText(localit, person.locality, record);
+            fieldcodec::writeText(cnp, person.code, record);
+            fieldcodec::writeText(sex, storedCode(person.sex), record);
+            fieldcodec::writeDate(datan, person.born, record);
+            fieldcodec::writeText(decedat, storedCode(*person.deceased), record);
+            if (person.died.isValid())
+                fieldcodec::writeDate(datad, person.died, record);
             else
                 fieldcodec::writeNull(datad, record);
-            fieldcodec::writeText(obs, person.obs, record);
+            fieldcodec::writeText(obs, person.remarks, record);
             if (each)
                 each(person);
         }

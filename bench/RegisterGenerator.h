@@ -1,5 +1,7 @@
 #pragma once
 
+#include "register/core/PersonRecord.h"
+
 #include <QDate>
 #include <QString>
 #include <QStringList>
@@ -13,20 +15,8 @@
 // The same seed always gives the same persons, on every machine.
 namespace norvix::bench {
 
-struct Person {
-    qint64 idom = 0;
-    QString numep;
-    QString tata;
-    QString mama;
-    QString adresa;
-    QString localit;
-    QString cnp;
-    QString sex; // "B" or "F"
-    QDate datan;
-    QString decedat; // "NU" or "DA"
-    QDate datad;     // invalid (null) for a living person
-    QString obs;
-};
+// Every generated person has a sex and a death code, and a death date only when dead.
+using Person = population::PersonRecord;
 
 class RegisterGenerator {
 public:

@@ -12,6 +12,7 @@
 #include "platform/widgets/DataGrid.h"
 #include "register/EvidenteU.h"
 #include "register/ModelAddAnaU.h"
+#include "register/core/PersonRecord.h"
 #include "register/core/RegisterAudit.h"
 #include "register/core/RegisterColumns.h"
 
@@ -57,7 +58,6 @@
 using norvix::bench::Person;
 using norvix::bench::RegisterGenerator;
 using norvix::store::DbfFile;
-using norvix::store::ParameterValue;
 using norvix::store::Query;
 namespace persontable = norvix::store::persontable;
 
@@ -158,18 +158,18 @@ const char* const sqliteInsert = "INSERT INTO person (IDOM, NUMEP, TATA, MAMA, A
                                  "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12)";
 
 void bindPerson(Statement& insert, const Person& person) {
-    insert.bindInteger(1, person.idom);
-    insert.bindText(2, person.numep);
-    insert.bindText(3, person.tata);
-    insert.bindText(4, person.mama);
-    insert.bindText(5, person.adresa);
-    insert.bindText(6, person.localit);
-    insert.bindText(7, person.cnp);
-    insert.bindText(8, person.sex);
-    insert.bindDate(9, person.datan);
-    insert.bindText(10, person.decedat);
-    insert.bindDate(11, person.datad);
-    insert.bindText(12, person.obs);
+    insert.bindInteger(1, person.id);
+    insert.bindText(2, person.name);
+    insert.bindText(3, person.father);
+    insert.bindText(4, person.mother);
+    insert.bindText(5, person.address);
+    insert.bindText(6, person.locality);
+    insert.bindText(7, person.code);
+    insert.bindText(8, storedCode(person.sex));
+    insert.bindDate(9, person.born);
+    insert.bindText(10, person.deceased ? storedCode(*person.deceased) : QString());
+    insert.bindDate(11, person.died);
+    insert.bindText(12, person.remarks);
 }
 
 // Steps a statement to its end reading every column, as a program that lists the rows would;
@@ -466,7 +466,8 @@ QList<Row> deleteTenth(Context& context) {
     copyFresh(context.tableFile, work);
     Query deletion;
     deletion.addLine(QStringLiteral("DELETE FROM ") + persontable::quotedPath(work));
-    deletion.addLine(QStringLiteral("WHERE DECEDAT='DA'"));
+    const QString dead = storedCode(norvix::population::Deceased::Yes);
+    deletion.addLine(QStringLiteral("WHERE DECEDAT='%1'").arg(dead));
     const double ours = timed([&] { deletion.execute(); });
     const double packMs = timed([&] {
         DbfFile table = DbfFile::open(work, DbfFile::Access::Exclusive);
@@ -477,7 +478,8 @@ QList<Row> deleteTenth(Context& context) {
     const QString sqliteWork = context.folder + QStringLiteral("/delete-work.sqlite");
     copyFresh(context.sqliteFile, sqliteWork);
     Database db(sqliteWork);
-    const double theirs = timed([&] { db.exec("DELETE FROM person WHERE DECEDAT='DA'"); });
+    const QByteArray sqliteDeletion = "DELETE FROM person WHERE DECEDAT='" + dead.toLatin1() + "'";
+    const double theirs = timed([&] { db.exec(sqliteDeletion.constData()); });
     expectSame(context, QStringLiteral("rows after deleting the deceased"), kept,
                countOf(db.handle(), "SELECT count(*) FROM person"));
     return {{QStringLiteral("delete_tenth"), ours, theirs},
@@ -492,42 +494,12 @@ void prepareInsert(Context& context) {
     context.nextId = sqlite3_column_int64(highest.handle(), 0) + 1;
 }
 
-void bindInsert(Query& insert, const Person& person) {
-    auto text = [&](const char* name, const QString& value) {
-        insert.bindParameter(QString::fromLatin1(name), ParameterValue::fromText(value));
-    };
-    auto date = [&](const char* name, QDate value) {
-        insert.bindParameter(QString::fromLatin1(name), value.isValid()
-                                                            ? ParameterValue::fromDate(value)
-                                                            : ParameterValue::null());
-    };
-    insert.bindParameter(QStringLiteral("IDOM"), ParameterValue::fromNumber(double(person.idom)));
-    text("NUMEP", person.numep);
-    text("TATA", person.tata);
-    text("MAMA", person.mama);
-    text("ADRESA", person.adresa);
-    text("LOCALIT", person.localit);
-    text("CNP", person.cnp);
-    text("SEX", person.sex);
-    date("DATAN", person.datan);
-    text("DECEDAT", person.decedat);
-    date("DATAD", person.datad);
-    text("OBS", person.obs);
-}
-
 // The register's INSERT of the next generated person.
 void insertNext(Context& context, Person& person) {
-    static const QString columns = QStringLiteral(
-        "IDOM, NUMEP, TATA, MAMA, ADRESA, LOCALIT, CNP, SEX, DATAN, DECEDAT, DATAD, OBS");
     person = context.inserts.next();
-    person.idom = context.nextId++;
+    person.id = context.nextId++;
     Query insert;
-    insert.addLine(QStringLiteral("INSERT INTO ") + persontable::quotedPath(context.table));
-    insert.addLine(QLatin1Char('(') + columns + QLatin1Char(')'));
-    insert.addLine(QStringLiteral("VALUES (:") +
-                   QString(columns).replace(QStringLiteral(", "), QStringLiteral(", :")) +
-                   QLatin1Char(')'));
-    bindInsert(insert, person);
+    norvix::population::prepareInsert(insert, context.table, person);
     insert.execute();
 }
 
@@ -837,18 +809,20 @@ void readPersons(const QString& table, const std::function<void(const Person&)>&
     query.open();
     for (query.first(); !query.atEnd(); query.next()) {
         Person person;
-        person.idom = query.text(QStringLiteral("IDOM")).toLongLong();
-        person.numep = query.text(QStringLiteral("NUMEP"));
-        person.tata = query.text(QStringLiteral("TATA"));
-        person.mama = query.text(QStringLiteral("MAMA"));
-        person.adresa = query.text(QStringLiteral("ADRESA"));
-        person.localit = query.text(QStringLiteral("LOCALIT"));
-        person.cnp = query.text(QStringLiteral("CNP"));
-        person.sex = query.text(QStringLiteral("SEX"));
-        person.datan = query.date(QStringLiteral("DATAN"));
-        person.decedat = query.text(QStringLiteral("DECEDAT"));
-        person.datad = query.date(QStringLiteral("DATAD"));
-        person.obs = query.text(QStringLiteral("OBS"));
+        person.id = query.text(QStringLiteral("IDOM")).toLongLong();
+        person.name = query.text(QStringLiteral("NUMEP"));
+        person.father = query.text(QStringLiteral("TATA"));
+        person.mother = query.text(QStringLiteral("MAMA"));
+        person.address = query.text(QStringLiteral("ADRESA"));
+        person.locality = query.text(QStringLiteral("LOCALIT"));
+        person.code = query.text(QStringLiteral("CNP"));
+        // A sex that is neither code is taken for a man's: no measurement counts by sex.
+        person.sex = norvix::population::sexOfCode(query.text(QStringLiteral("SEX")))
+                         .value_or(norvix::population::Sex::Male);
+        person.born = query.date(QStringLiteral("DATAN"));
+        person.deceased = norvix::population::deceasedOfCode(query.text(QStringLiteral("DECEDAT")));
+        person.died = query.date(QStringLiteral("DATAD"));
+        person.remarks = query.text(QStringLiteral("OBS"));
         each(person);
     }
 }

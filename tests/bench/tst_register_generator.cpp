@@ -16,6 +16,7 @@
 
 using norvix::bench::Person;
 using norvix::bench::RegisterGenerator;
+using norvix::population::Deceased;
 
 namespace {
 
@@ -39,31 +40,29 @@ private slots:
         QSet<QChar> letters;
         for (int i = 0; i < count; ++i) {
             const Person p = generator.next();
-            const QString at = QStringLiteral("person %1: %2 %3").arg(i).arg(p.numep, p.cnp);
-            QCOMPARE(p.idom, qint64(i));
-            QVERIFY2(CnpCode::Corect(p.cnp, false), qPrintable(at));
-            QCOMPARE(CnpCode::Sex(p.cnp), p.sex == QLatin1String("B") ? QStringLiteral("bărbătesc")
-                                                                      : QStringLiteral("femeiesc"));
-            QVERIFY2(p.sex == QLatin1String("B") || p.sex == QLatin1String("F"), qPrintable(at));
-            QCOMPARE(CnpCode::NascutLa(p.cnp, QDate(1, 1, 1)), p.datan);
-            if (p.decedat == QLatin1String("DA")) {
+            const QString at = QStringLiteral("person %1: %2 %3").arg(i).arg(p.name, p.code);
+            QCOMPARE(p.id, qint64(i));
+            QVERIFY2(CnpCode::Corect(p.code, false), qPrintable(at));
+            QCOMPARE(CnpCode::Sex(p.code), norvix::population::displayWord(p.sex));
+            QCOMPARE(CnpCode::NascutLa(p.code, QDate(1, 1, 1)), p.born);
+            if (p.deceased == Deceased::Yes) {
                 ++deceased;
-                QVERIFY2(p.datad.isValid() && p.datad >= p.datan, qPrintable(at));
-                QVERIFY2(p.datad < QDate(2026, 1, 1), qPrintable(at));
+                QVERIFY2(p.died.isValid() && p.died >= p.born, qPrintable(at));
+                QVERIFY2(p.died < QDate(2026, 1, 1), qPrintable(at));
             } else {
-                QCOMPARE(p.decedat, QStringLiteral("NU"));
-                QVERIFY2(!p.datad.isValid(), qPrintable(at));
+                QVERIFY2(p.deceased == Deceased::No, qPrintable(at));
+                QVERIFY2(!p.died.isValid(), qPrintable(at));
             }
-            for (const QString* name : {&p.numep, &p.tata, &p.mama, &p.localit})
+            for (const QString* name : {&p.name, &p.father, &p.mother, &p.locality})
                 QVERIFY2(*name == name->toUpper(), qPrintable(at));
-            QVERIFY2(fits(p.numep, 50) && fits(p.tata, 24) && fits(p.mama, 24) &&
-                         fits(p.adresa, 60) && fits(p.localit, 24) && fits(p.obs, 200),
+            QVERIFY2(fits(p.name, 50) && fits(p.father, 24) && fits(p.mother, 24) &&
+                         fits(p.address, 60) && fits(p.locality, 24) && fits(p.remarks, 200),
                      qPrintable(at));
-            QVERIFY2(!p.numep.isEmpty() && !p.localit.isEmpty(), qPrintable(at));
-            localities.insert(p.localit);
-            for (QChar c : p.numep)
+            QVERIFY2(!p.name.isEmpty() && !p.locality.isEmpty(), qPrintable(at));
+            localities.insert(p.locality);
+            for (QChar c : p.name)
                 letters.insert(c);
-            common += p.numep.startsWith(RegisterGenerator::commonName());
+            common += p.name.startsWith(RegisterGenerator::commonName());
         }
         QVERIFY2(deceased > count / 20 && deceased < count * 3 / 20,
                  qPrintable(QString::number(deceased)));
@@ -84,11 +83,11 @@ private slots:
         QSet<QString> fullNames;
         for (int i = 0; i < count; ++i) {
             const Person p = generator.next();
-            const QStringList words = p.numep.split(QLatin1Char(' '));
+            const QStringList words = p.name.split(QLatin1Char(' '));
             ++surnames[words.first()];
             for (const QString& word : words.mid(1))
                 firstNames.insert(word);
-            fullNames.insert(p.numep);
+            fullNames.insert(p.name);
         }
         const int commonest = *std::max_element(surnames.begin(), surnames.end());
         QVERIFY2(surnames.size() > 4000, qPrintable(QString::number(surnames.size())));
@@ -107,12 +106,12 @@ private slots:
             const Person x = a.next();
             const Person y = b.next();
             const Person z = other.next();
-            QCOMPARE(x.numep, y.numep);
-            QCOMPARE(x.cnp, y.cnp);
-            QCOMPARE(x.adresa, y.adresa);
-            QCOMPARE(x.datad, y.datad);
-            QCOMPARE(x.obs, y.obs);
-            differs = differs || x.cnp != z.cnp;
+            QCOMPARE(x.name, y.name);
+            QCOMPARE(x.code, y.code);
+            QCOMPARE(x.address, y.address);
+            QCOMPARE(x.died, y.died);
+            QCOMPARE(x.remarks, y.remarks);
+            differs = differs || x.code != z.code;
         }
         QVERIFY(differs);
     }
@@ -137,14 +136,16 @@ private slots:
         QCOMPARE(query.count(), 3000);
         for (int i : {0, 1, 1499, 2999}) {
             const Person& p = seen[i];
-            QVERIFY(query.locate(QStringLiteral("IDOM"), QString::number(p.idom)));
-            QCOMPARE(query.text(QStringLiteral("NUMEP")), p.numep);
-            QCOMPARE(query.text(QStringLiteral("ADRESA")), p.adresa);
-            QCOMPARE(query.text(QStringLiteral("LOCALIT")), p.localit);
-            QCOMPARE(query.text(QStringLiteral("CNP")), p.cnp);
-            QCOMPARE(query.date(QStringLiteral("DATAN")), p.datan);
-            QCOMPARE(query.isNull(QStringLiteral("DATAD")), !p.datad.isValid());
-            QCOMPARE(query.text(QStringLiteral("OBS")), p.obs);
+            QVERIFY(query.locate(QStringLiteral("IDOM"), QString::number(p.id)));
+            QCOMPARE(query.text(QStringLiteral("NUMEP")), p.name);
+            QCOMPARE(query.text(QStringLiteral("ADRESA")), p.address);
+            QCOMPARE(query.text(QStringLiteral("LOCALIT")), p.locality);
+            QCOMPARE(query.text(QStringLiteral("CNP")), p.code);
+            QCOMPARE(query.text(QStringLiteral("SEX")), storedCode(p.sex));
+            QCOMPARE(query.text(QStringLiteral("DECEDAT")), storedCode(*p.deceased));
+            QCOMPARE(query.date(QStringLiteral("DATAN")), p.born);
+            QCOMPARE(query.isNull(QStringLiteral("DATAD")), !p.died.isValid());
+            QCOMPARE(query.text(QStringLiteral("OBS")), p.remarks);
         }
     }
 };
