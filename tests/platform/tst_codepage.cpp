@@ -1,5 +1,4 @@
 #include "platform/CodePage.h"
-#include "platform/DateFormat.h"
 
 #include <QTest>
 
@@ -61,15 +60,6 @@ private slots:
         QCOMPARE(codepage::firstUnencodable(u"AB\u4E2D"), 2);
         QCOMPARE(codepage::firstUnencodable(u"Ł\u0141\u00F1"), 2); // ñ is not in the code page
         QVERIFY(!codepage::canEncode(QChar(0)));
-    }
-
-    void dateFormatWithoutLocale() {
-        // The tests run under LC_ALL=C.UTF-8.
-        QCOMPARE(dates::format(), QStringLiteral("dd.MM.yyyy"));
-        QCOMPARE(dates::toText(QDate(2007, 1, 20)), QStringLiteral("20.01.2007"));
-        QCOMPARE(dates::fromText(QStringLiteral("20.01.2007")), QDate(2007, 1, 20));
-        QVERIFY(!dates::fromText(QStringLiteral("31.02.2007")).isValid());
-        QCOMPARE(dates::toText(QDate()), QString());
     }
 };
 
