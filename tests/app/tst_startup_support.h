@@ -1,8 +1,8 @@
 #pragma once
 
+#include "PersonTables.h"
 #include "store/DbfFile.h"
 #include "store/FieldCodec.h"
-#include "store/PersonTable.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -28,29 +28,14 @@ struct Row {
 // production-index flag set although there is no index file.
 inline void writeTable(const QString& path, const std::vector<Row>& rows,
                        unsigned char flag28 = 0) {
-    using namespace norvix::store;
-    DbfFile::create(path, persontable::fields());
-    {
-        DbfFile table = DbfFile::open(path, DbfFile::Access::Exclusive);
-        const auto& fields = table.fields();
-        std::uint32_t number = 0;
-        std::vector<std::uint32_t> deleted;
-        for (const Row& row : rows) {
-            QByteArray record = table.blankRecord();
-            fieldcodec::writeNumber(fields[0], row.idom, record.data());
-            fieldcodec::writeText(fields[1], row.name, record.data());
-            fieldcodec::writeText(fields[5], row.locality, record.data());
-            fieldcodec::writeText(fields[7], QStringLiteral("B"), record.data());
-            fieldcodec::writeDate(fields[8], QDate(1970, 1, 1), record.data());
-            fieldcodec::writeText(fields[9], QStringLiteral("NU"), record.data());
-            table.appendRecord(record);
-            if (row.deleted)
-                deleted.push_back(number);
-            ++number;
-        }
-        for (std::uint32_t n : deleted)
-            table.markDeleted(n);
+    QList<norvix::testing::RawPerson> persons;
+    for (const Row& row : rows) {
+        norvix::testing::RawPerson person(norvix::testing::person(
+            row.idom, row.name, row.locality, norvix::testing::Sex::Male, QDate(1970, 1, 1)));
+        person.deleted = row.deleted;
+        persons.append(person);
     }
+    norvix::testing::PersonTable::createdAt(path).addRaw(persons);
     if (flag28 != 0) {
         QFile file(path);
         QVERIFY(file.open(QIODevice::ReadWrite));

@@ -1,11 +1,11 @@
 #include "BackupFixtures.h"
 #include "KilledRun.h"
+#include "PersonTables.h"
 
 #include "backup/core/Archive.h"
 #include "backup/core/Backup.h"
 #include "platform/SaveFile.h"
 #include "store/DbfFile.h"
-#include "store/FieldCodec.h"
 #include "store/FolderReplacement.h"
 #include "store/PersonTable.h"
 #include "store/StoreError.h"
@@ -55,18 +55,11 @@ void lay(const QString& folder, const Tree& tree) {
 
 // A person table of `rows` persons of `locality`.
 void makeTable(const QString& path, int rows, const QString& locality) {
-    DbfFile::create(path, persontable::fields());
-    DbfFile table = DbfFile::open(path, DbfFile::Access::Exclusive);
-    const auto& f = table.fields();
-    QByteArray records;
-    for (int i = 0; i < rows; ++i) {
-        QByteArray record = table.blankRecord();
-        fieldcodec::writeNumber(f[0], i + 1, record.data());
-        fieldcodec::writeText(f[1], QStringLiteral("POPESCU ION %1").arg(i), record.data());
-        fieldcodec::writeText(f[5], locality, record.data());
-        records += record;
-    }
-    table.appendRecords(records);
+    QList<norvix::testing::RawPerson> persons;
+    for (int i = 0; i < rows; ++i)
+        persons.append(norvix::testing::RawPerson(
+            norvix::testing::person(i + 1, QStringLiteral("POPESCU ION %1").arg(i), locality)));
+    norvix::testing::PersonTable::createdAt(path).addRaw(persons);
 }
 
 using Operation = std::function<void()>;

@@ -1,8 +1,8 @@
 #include "CliRunner.h"
 #include "FileContent.h"
+#include "PersonTables.h"
 
 #include "store/DbfFile.h"
-#include "store/FieldCodec.h"
 #include "store/PersonTable.h"
 #include "store/Query.h"
 #include "store/SettingsFile.h"
@@ -67,12 +67,8 @@ private:
         else
             args << QStringLiteral("--date") << QStringLiteral("DATAD=") + died;
         args << QStringLiteral("--param") << QStringLiteral("OBS=a spus \"da\"; l-a dus 'acasă'");
-        args << QStringLiteral("INSERT INTO \"%1\"").arg(table_)
-             << QStringLiteral("(IDOM, NUMEP, TATA, MAMA, ADRESA, LOCALIT, CNP, SEX, DATAN, "
-                               "DECEDAT, DATAD, OBS)")
-             << QStringLiteral("VALUES (:IDOM, :NUMEP, :TATA, :MAMA, :ADRESA, :LOCALIT, :CNP, "
-                               ":SEX, :DATAN, :DECEDAT, :DATAD, :OBS)");
-        return runCli(sql(args));
+        // The register's own insert.
+        return runCli(sql(args + norvix::population::insertStatement(table_)));
     }
 
 private slots:
@@ -309,19 +305,11 @@ private slots:
     void largeListingIsComplete() {
         constexpr int rows = 20000;
         {
-            DbfFile file = DbfFile::open(table_, DbfFile::Access::Exclusive);
-            const auto& fields = file.fields();
-            const QByteArray blank = file.blankRecord();
-            QByteArray records;
-            for (int i = 0; i < rows; ++i) {
-                QByteArray record = blank;
-                norvix::store::fieldcodec::writeNumber(fields[0], i, record.data());
-                norvix::store::fieldcodec::writeText(
-                    fields[1], QStringLiteral("PERSOANA %1").arg(i, 6, 10, QLatin1Char('0')),
-                    record.data());
-                records += record;
-            }
-            file.appendRecords(records);
+            QList<norvix::testing::RawPerson> persons;
+            for (int i = 0; i < rows; ++i)
+                persons.append(norvix::testing::RawPerson(norvix::testing::person(
+                    i, QStringLiteral("PERSOANA %1").arg(i, 6, 10, QLatin1Char('0')), QString())));
+            norvix::testing::PersonTable::existing(table_).addRaw(persons);
         }
         const CliResult result =
             runCli(sql({QStringLiteral("SELECT *"), from(), QStringLiteral("ORDER BY NUMEP")}));
@@ -368,31 +356,23 @@ private slots:
     void agreesWithTheListing() {
         QFETCH(QString, filter);
         QFETCH(QString, order);
-        using norvix::store::fieldcodec::writeDate;
-        using norvix::store::fieldcodec::writeText;
         const QStringList names{u"POPESCU ION"_qs, u"POPA ANA"_qs, u"ŞERBAN ŢUŢU"_qs,
                                 u"STRAßE ILIE"_qs, u"ÎNCEU"_qs,    u"POP"_qs,
                                 u"ZETA-ÂNA"_qs};
         const QStringList localities{u"ARINI"_qs, u"BĂLENI"_qs, u"ŞIRNA"_qs};
         constexpr int rows = 40000;
         {
-            DbfFile file = DbfFile::open(table_, DbfFile::Access::Exclusive);
-            const auto& fields = file.fields();
-            QByteArray records;
+            using norvix::testing::Sex;
+            QList<norvix::testing::RawPerson> persons;
             for (int i = 0; i < rows; ++i) {
-                QByteArray record = file.blankRecord();
-                if (i % 7 == 3)
-                    record[0] = '*';
-                norvix::store::fieldcodec::writeNumber(fields[0], i, record.data());
-                writeText(fields[1], names[(i * 13) % names.size()], record.data());
-                writeText(fields[5], localities[(i / 3) % localities.size()], record.data());
-                writeText(fields[7], i % 2 ? u"B"_qs : u"F"_qs, record.data());
-                if (i % 5)
-                    writeDate(fields[8], QDate(1950, 1, 1).addDays((i * 37) % 20000),
-                              record.data());
-                records += record;
+                norvix::testing::RawPerson person(norvix::testing::person(
+                    i, names[(i * 13) % names.size()], localities[(i / 3) % localities.size()],
+                    i % 2 ? Sex::Male : Sex::Female,
+                    i % 5 ? QDate(1950, 1, 1).addDays((i * 37) % 20000) : QDate()));
+                person.deleted = i % 7 == 3;
+                persons.append(person);
             }
-            file.appendRecords(records);
+            norvix::testing::PersonTable::existing(table_).addRaw(persons);
         }
         QStringList lines{QStringLiteral("SELECT *"), from()};
         if (!order.isEmpty())

@@ -1,8 +1,8 @@
 #include "FileContent.h"
 #include "KilledRun.h"
+#include "PersonTables.h"
 #include "store/DbfFile.h"
 #include "store/DbfTesting.h"
-#include "store/FieldCodec.h"
 #include "store/PersonTable.h"
 #include "store/Query.h"
 #include "store/StoreError.h"
@@ -36,28 +36,20 @@ int reachedRows() {
 // A person table whose every other live row is in IAŞI (the rows that the UPDATE and the
 // DELETE reach), with a deleted row after every fourth one for the pack to drop.
 void makeFixture(const QString& path, int reached) {
-    DbfFile::create(path, persontable::fields());
-    DbfFile table = DbfFile::open(path, DbfFile::Access::Exclusive);
-    const auto& f = table.fields();
-    QByteArray records;
+    QList<norvix::testing::RawPerson> persons;
     for (int i = 0; i < 2 * reached; ++i) {
-        QByteArray record = table.blankRecord();
-        fieldcodec::writeNumber(f[0], i, record.data());
-        fieldcodec::writeText(f[1], QStringLiteral("POPESCU ION %1").arg(i), record.data());
-        fieldcodec::writeText(f[5], i % 2 ? QStringLiteral("IAŞI") : QStringLiteral("BRAŞOV"),
-                              record.data());
-        fieldcodec::writeText(f[7], QStringLiteral("B"), record.data());
-        fieldcodec::writeDate(f[8], QDate(1950, 1, 1).addDays(i), record.data());
-        fieldcodec::writeText(f[9], QStringLiteral("NU"), record.data());
-        fieldcodec::writeNull(f[10], record.data());
-        records += record;
+        norvix::testing::RawPerson person(
+            norvix::testing::person(i, QStringLiteral("POPESCU ION %1").arg(i),
+                                    i % 2 ? QStringLiteral("IAŞI") : QStringLiteral("BRAŞOV"),
+                                    norvix::testing::Sex::Male, QDate(1950, 1, 1).addDays(i)));
+        persons.append(person);
         if (i % 4 == 3) {
-            record[0] = '*';
-            fieldcodec::writeText(f[5], QStringLiteral("IAŞI"), record.data());
-            records += record;
+            person.deleted = true;
+            person.locality = QStringLiteral("IAŞI");
+            persons.append(person);
         }
     }
-    table.appendRecords(records);
+    norvix::testing::PersonTable::createdAt(path).addRaw(persons);
 }
 
 void runStatement(const QStringList& lines) {

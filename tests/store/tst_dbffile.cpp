@@ -1,4 +1,5 @@
 #include "FileContent.h"
+#include "PersonTables.h"
 #include "store/DbfFile.h"
 #include "store/DbfTesting.h"
 #include "store/FieldCodec.h"
@@ -47,49 +48,26 @@ QByteArray todayBytes() {
     return bytes;
 }
 
-struct Person {
-    int idom;
-    QString name;
-    QString locality;
-    QDate born;
-    QDate died; // invalid: living
-};
-
-QByteArray personRecord(const DbfFile& table, const Person& p) {
-    QByteArray record = table.blankRecord();
-    const auto& f = table.fields();
-    fieldcodec::writeNumber(f[0], p.idom, record.data());
-    fieldcodec::writeText(f[1], p.name, record.data());
-    fieldcodec::writeText(f[2], QStringLiteral("ION"), record.data());
-    fieldcodec::writeText(f[5], p.locality, record.data());
-    fieldcodec::writeText(f[6], QStringLiteral("1800315123456"), record.data());
-    fieldcodec::writeText(f[7], QStringLiteral("B"), record.data());
-    fieldcodec::writeDate(f[8], p.born, record.data());
-    fieldcodec::writeText(f[9], p.died.isValid() ? QStringLiteral("DA") : QStringLiteral("NU"),
-                          record.data());
-    if (p.died.isValid())
-        fieldcodec::writeDate(f[10], p.died, record.data());
-    else
-        fieldcodec::writeNull(f[10], record.data());
-    return record;
+// A person of the tables below: the father ION, the code 1800315123456, a man; dead when
+// `died` is a date.
+norvix::testing::RawPerson tablePerson(int idom, const QString& name, const QString& locality,
+                                       QDate born, QDate died = {}) {
+    norvix::testing::RawPerson person(
+        norvix::testing::person(idom, name, locality, norvix::testing::Sex::Male, born, died));
+    person.father = QStringLiteral("ION");
+    person.code = QStringLiteral("1800315123456");
+    return person;
 }
 
 // A person table of `count` records, every third one marked deleted.
 void fillTable(const QString& path, int count) {
-    DbfFile::create(path, persontable::fields());
-    DbfFile table = DbfFile::open(path, DbfFile::Access::Exclusive);
-    QByteArray records;
+    QList<norvix::testing::RawPerson> persons;
     for (int i = 0; i < count; ++i) {
-        QByteArray record = personRecord(table, {i,
-                                                 QStringLiteral("POPESCU ION %1").arg(i),
-                                                 QStringLiteral("BRAŞOV"),
-                                                 QDate(1950, 1, 1).addDays(i),
-                                                 {}});
-        if (i % 3 == 1)
-            record[0] = '*';
-        records += record;
+        persons.append(tablePerson(i, QStringLiteral("POPESCU ION %1").arg(i),
+                                   QStringLiteral("BRAŞOV"), QDate(1950, 1, 1).addDays(i)));
+        persons.last().deleted = i % 3 == 1;
     }
-    table.appendRecords(records);
+    norvix::testing::PersonTable::createdAt(path).addRaw(persons);
 }
 
 // Header bytes 16 to 19: how many changes writers made to the table, so that a reader can tell
@@ -262,11 +240,9 @@ private slots:
         DbfFile::create(path, persontable::fields());
         DbfFile table = DbfFile::open(path, DbfFile::Access::Exclusive);
         const QByteArray header = readFile(path).left(417);
-        table.appendRecord(personRecord(table, {7,
-                                                QStringLiteral("ŞTEFĂNESCU ÎON"),
-                                                QStringLiteral("TÂRGU JIU"),
-                                                QDate(1980, 3, 15),
-                                                {}}));
+        table.appendRecord(norvix::testing::recordBytes(
+            table, tablePerson(7, QStringLiteral("ŞTEFĂNESCU ÎON"), QStringLiteral("TÂRGU JIU"),
+                               QDate(1980, 3, 15))));
         QCOMPARE(table.recordCount(), 1u);
 
         QByteArray record = " " + rightAligned("7", 10) + padded("\xAATEF\xC3NESCU \xCEON", 50) +
@@ -804,11 +780,13 @@ private slots:
         DbfFile::create(path, persontable::fields());
         {
             DbfFile table = DbfFile::open(path, DbfFile::Access::Exclusive);
-            table.appendRecord(personRecord(table, {12, QStringLiteral("ŞTEFĂNESCU ÎON ŢUŢU"),
-                                                    QStringLiteral("BÂRLAD"), QDate(1931, 12, 31),
-                                                    QDate(2020, 2, 29)}));
-            table.appendRecord(personRecord(
-                table, {3, QStringLiteral("ANA"), QStringLiteral("IAŞI"), QDate(2000, 1, 1), {}}));
+            table.appendRecord(norvix::testing::recordBytes(
+                table,
+                tablePerson(12, QStringLiteral("ŞTEFĂNESCU ÎON ŢUŢU"), QStringLiteral("BÂRLAD"),
+                            QDate(1931, 12, 31), QDate(2020, 2, 29))));
+            table.appendRecord(norvix::testing::recordBytes(
+                table,
+                tablePerson(3, QStringLiteral("ANA"), QStringLiteral("IAŞI"), QDate(2000, 1, 1))));
         }
         // Both readers pick the code page from the language driver byte.
         const QString script = QStringLiteral(R"(

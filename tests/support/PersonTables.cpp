@@ -49,7 +49,9 @@ void run(const QStringList& lines) {
     statement.execute();
 }
 
-QByteArray recordOf(const DbfFile& table, const RawPerson& person) {
+} // namespace
+
+QByteArray recordBytes(const DbfFile& table, const RawPerson& person) {
     QByteArray record = table.blankRecord();
     char* bytes = record.data();
     const auto field = [&](const char* name) {
@@ -84,8 +86,6 @@ QByteArray recordOf(const DbfFile& table, const RawPerson& person) {
         record[0] = '*';
     return record;
 }
-
-} // namespace
 
 PersonTable::PersonTable()
     : dir_(std::make_unique<QTemporaryDir>())
@@ -132,7 +132,7 @@ void PersonTable::addRaw(const QList<RawPerson>& persons) const {
     DbfFile table = DbfFile::open(path_, DbfFile::Access::Exclusive);
     QByteArray records;
     for (const RawPerson& person : persons)
-        records += recordOf(table, person);
+        records += recordBytes(table, person);
     table.appendRecords(records);
 }
 

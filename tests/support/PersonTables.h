@@ -1,6 +1,7 @@
 #pragma once
 
 #include "register/core/PersonRecord.h"
+#include "store/DbfFile.h"
 #include "store/PersonTable.h"
 #include "store/Query.h"
 
@@ -42,6 +43,9 @@ struct RawPerson : PersonRecord {
     QByteArray rawDied;                    // and DATAD's
     bool deleted = false;
 };
+
+// The bytes of `person`'s record in `table`, for a test of how records are written.
+QByteArray recordBytes(const store::DbfFile& table, const RawPerson& person);
 
 // An empty person table made by the program's CREATE TABLE, filled through the register's
 // insert or written record by record as raw bytes.
