@@ -9,12 +9,11 @@ using store::ParameterValue;
 
 namespace {
 
-constexpr char male[] = "B";
-constexpr char female[] = "F";
-constexpr char alive[] = "NU";
-constexpr char dead[] = "DA";
+// The stored codes of each value, in the order of the enum.
+constexpr const char* sexCodes[] = {"B", "F"};
+constexpr const char* deceasedCodes[] = {"NU", "DA"};
 
-// A code as text or as the bytes of its field, against one of the codes above.
+// A code as text or as the bytes of its field, against a stored one.
 bool isCode(QStringView code, const char* stored) {
     return code == QLatin1String(stored);
 }
@@ -23,19 +22,12 @@ bool isCode(QByteArrayView code, const char* stored) {
     return code == QByteArrayView(stored);
 }
 
-template <typename Code> std::optional<Sex> sexOf(Code code) {
-    if (isCode(code, male))
-        return Sex::Male;
-    if (isCode(code, female))
-        return Sex::Female;
-    return std::nullopt;
-}
-
-template <typename Code> std::optional<Deceased> deceasedOf(Code code) {
-    if (isCode(code, alive))
-        return Deceased::No;
-    if (isCode(code, dead))
-        return Deceased::Yes;
+// The value whose stored code `code` is, among the two of `Value`.
+template <typename Value, typename Code>
+std::optional<Value> valueOf(Code code, const char* const (&codes)[2]) {
+    for (int value = 0; value < 2; ++value)
+        if (isCode(code, codes[value]))
+            return Value(value);
     return std::nullopt;
 }
 
@@ -60,27 +52,27 @@ void setLines(store::Query& statement, const QStringList& lines) {
 } // namespace
 
 QString storedCode(Sex sex) {
-    return QLatin1String(sex == Sex::Male ? male : female);
+    return QLatin1String(sexCodes[int(sex)]);
 }
 
 QString storedCode(Deceased deceased) {
-    return QLatin1String(deceased == Deceased::Yes ? dead : alive);
+    return QLatin1String(deceasedCodes[int(deceased)]);
 }
 
 std::optional<Sex> sexOfCode(QStringView code) {
-    return sexOf(code);
+    return valueOf<Sex>(code, sexCodes);
 }
 
 std::optional<Sex> sexOfCode(QByteArrayView code) {
-    return sexOf(code);
+    return valueOf<Sex>(code, sexCodes);
 }
 
 std::optional<Deceased> deceasedOfCode(QStringView code) {
-    return deceasedOf(code);
+    return valueOf<Deceased>(code, deceasedCodes);
 }
 
 std::optional<Deceased> deceasedOfCode(QByteArrayView code) {
-    return deceasedOf(code);
+    return valueOf<Deceased>(code, deceasedCodes);
 }
 
 QString displayWord(Sex sex) {

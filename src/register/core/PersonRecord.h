@@ -14,6 +14,7 @@ class Query;
 // codes the person table keeps for the sex and the death.
 namespace norvix::population {
 
+// The order of each enum is that of its codes in PersonRecord.cpp.
 enum class Sex { Male, Female };
 enum class Deceased { No, Yes };
 
