@@ -1,6 +1,7 @@
 #include "StatementExecutor.h"
 
 #include "FieldCodec.h"
+#include "FolderReplacement.h"
 #include "StoreError.h"
 #include "platform/FileNames.h"
 
@@ -58,8 +59,18 @@ QByteArray assignedRecord(const DbfFile& file, const sql::Statement& s,
     return record;
 }
 
+// The table's path, once a restore of its folder that was cut short is settled: until then the
+// folder may hold the old table set aside and no table at its name.
+QString settledPath(const QString& written) {
+    const QString path = localPath(written);
+    const QFileInfo folder(QFileInfo(path).absolutePath());
+    if (folder.isDir())
+        finishInterruptedReplacement(folder.filePath());
+    return path;
+}
+
 void create(const sql::Statement& s) {
-    const QString path = localPath(s.table);
+    const QString path = settledPath(s.table);
     if (files::existsIgnoringCase(path))
         fail(s.table, QStringLiteral("tabela exista deja"), {});
     QList<FieldDescriptor> fields;
@@ -81,7 +92,7 @@ QString localPath(const QString& written) {
 }
 
 QString existingTable(const QString& written) {
-    const QString found = files::resolveIgnoringCase(localPath(written));
+    const QString found = files::resolveIgnoringCase(settledPath(written));
     if (!QFileInfo(found).isFile())
         throw StoreError(sql::tableMessage(written, QStringLiteral("fisierul tabelei nu exista.")));
     return found;

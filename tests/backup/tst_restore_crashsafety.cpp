@@ -8,6 +8,8 @@
 #include "store/DbfFile.h"
 #include "store/FolderReplacement.h"
 #include "store/PersonTable.h"
+#include "store/Query.h"
+#include "store/SelectScan.h"
 #include "store/StoreError.h"
 
 #include <QTemporaryDir>
@@ -158,13 +160,51 @@ class TestRestoreCrashSafety : public QObject {
     Tree before_;
     Tree after_;
 
-    // What the next start or the next command does first with the folder: the start settles
-    // the folder by name, a command by opening a table in it.
+    // The next start or the next command, in turn, run on the folder: each settles it before it
+    // looks for the table. A command that then fails (a CREATE TABLE of a table that is back)
+    // has still settled it.
     void settle(int at) {
-        if (at % 2 == 0)
-            finishInterruptedReplacement(data_);
-        else
-            (void)DbfFile::open(data_ + QStringLiteral("/Om.dbf"), DbfFile::Access::Shared);
+        const QString table = persontable::quotedPath(data_ + QStringLiteral("/Om.dbf"));
+        Query query;
+        const auto lines = [&query](const QStringList& statement) {
+            for (const QString& line : statement)
+                query.addLine(line);
+        };
+        try {
+            switch (at % 7) {
+            case 0: // the program's start
+                finishInterruptedReplacement(data_, std::chrono::seconds{10});
+                break;
+            case 1: // every command that opens the table itself (check, stats, pack)
+                (void)DbfFile::open(data_ + QStringLiteral("/Om.dbf"), DbfFile::Access::Shared);
+                break;
+            case 2: // sql SELECT and export
+                (void)scan::count(
+                    statement::parseSelect(
+                        {QStringLiteral("SELECT *"), QStringLiteral("FROM ") + table}, true),
+                    {}, std::nullopt);
+                break;
+            case 3: // sql SELECT DISTINCT, the register's listing
+                lines({QStringLiteral("SELECT DISTINCT LOCALIT"), QStringLiteral("FROM ") + table});
+                query.open();
+                break;
+            case 4: // sql DELETE that finds no row
+                lines({QStringLiteral("DELETE FROM ") + table, QStringLiteral("WHERE IDOM=-1")});
+                query.execute();
+                break;
+            case 5: // sql CREATE TABLE, refused once the table is back
+                lines(persontable::createStatement(data_));
+                query.execute();
+                break;
+            default: { // backup
+                const QString saved = dir_.filePath(QStringLiteral("settle.nvx"));
+                if (saveDataFolder(data_, saved, root_) != SaveOutcome::Saved)
+                    qFatal("save failed");
+                QFile::remove(saved);
+            }
+            }
+        } catch (const StoreError&) {
+        }
     }
 
     Operation restore() const {
