@@ -28,6 +28,10 @@ bool statsDraws(const QStringList& args); // with --png
 int runExport(const QStringList& args, Streams io);
 bool exportDraws(const QStringList& args); // a Word or RTF document, measured as on a screen
 
+// The exit code of a change that was made (committed: running it again would make it twice) but
+// whose last step the disk did not confirm; main() says so on standard error.
+constexpr int unconfirmedExit = 3;
+
 // Prints "usage: norvix-cli USAGE" to standard error and gives 2.
 int usageError(Streams io, const QString& usage);
 

@@ -1,6 +1,7 @@
 #include "Commands.h"
 
 #include "platform/ClerkError.h"
+#include "store/StoreError.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -99,6 +100,10 @@ int main(int argc, char** argv) {
                 continue;
             try {
                 return command.run(args, io);
+            } catch (const norvix::store::UnconfirmedWriteError& warning) {
+                io.err << "norvix-cli " << name << ": avertisment: " << warning.message()
+                       << Qt::endl;
+                return unconfirmedExit;
             } catch (const std::exception& error) {
                 return failure(io, error);
             }

@@ -407,6 +407,11 @@ struct DbfFile::State {
         }
         try {
             journal.finish();
+        } catch (const UnconfirmedWriteError&) {
+            // Committed: the table holds the change, and so does what is known of it here.
+            if (indexed)
+                deleteProductionIndexFile(path);
+            throw;
         } catch (...) {
             header = headerBefore;
             throw;
@@ -1061,9 +1066,17 @@ void DbfFile::pack() {
     }
     s.header = std::move(header);
     s.recordCount = kept;
-    OsFile::syncFolderOf(s.path);
     if (indexed)
         deleteProductionIndexFile(s.path);
+    // The packed table has its name: the pack is done, whatever the disk says now.
+    try {
+        OsFile::syncFolderOf(s.path);
+    } catch (const StoreError&) {
+        throw UnconfirmedWriteError(
+            QStringLiteral("Tabela %1 a fost compactata, dar discul nu a confirmat scrierea: %2. "
+                           "Verificati discul.")
+                .arg(quotedTableName(s.path), detail::lastErrorText()));
+    }
 }
 
 bool DbfFile::isWorkFile(const QString& fileName) {

@@ -231,11 +231,19 @@ void Journal::seal() {
 void Journal::finish() {
     try {
         OsFile::remove(path_);
-        OsFile::syncFolderOf(path_);
-        done_ = true;
     } catch (...) {
         abandon();
         throw;
+    }
+    // Without its journal the change stands: from here on nothing can undo it.
+    done_ = true;
+    try {
+        OsFile::syncFolderOf(path_);
+    } catch (const StoreError&) {
+        throw UnconfirmedWriteError(
+            QStringLiteral("Tabela %1 a fost modificata, dar discul nu a confirmat scrierea: %2. "
+                           "Nu repetati comanda; verificati discul.")
+                .arg(quotedTableName(table_.path()), lastErrorText()));
     }
 }
 

@@ -25,4 +25,13 @@ public:
     using StoreError::StoreError;
 };
 
+// A change that is in the table, committed, whose last step the disk did not confirm (the sync of
+// the folder after the journal went, or after a pack's new file took the table's name): not a
+// failure, since running the statement again would make the change twice, but a warning that a
+// power cut now might still lose it.
+class UnconfirmedWriteError : public StoreError {
+public:
+    using StoreError::StoreError;
+};
+
 } // namespace norvix::store

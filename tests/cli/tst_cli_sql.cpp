@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -549,6 +550,60 @@ private slots:
         const CliResult listed =
             runCli(sql({QStringLiteral("--count"), QStringLiteral("SELECT *"), from()}));
         QCOMPARE(listed.outLines(), QStringList{QStringLiteral("2")});
+    }
+
+    // Once a change is committed (its journal gone, a packed table in place) it is done: a sync
+    // of the folder that fails after that is a warning naming the table, with its own exit
+    // code, and the change stands once; running the statement again would make it twice.
+    void aChangeTheDiskDidNotConfirmIsReportedDone_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("expected"); // the LOCALIT values afterwards, one a row
+        QTest::newRow("insert") << u"insert"_qs << u"ARINI,ARINI,LUNCA"_qs;
+        QTest::newRow("update") << u"update"_qs << u"ARINI,LUNCA"_qs;
+        QTest::newRow("delete") << u"delete"_qs << u"ARINI"_qs;
+        QTest::newRow("pack") << u"pack"_qs << u"ARINI"_qs;
+    }
+    void aChangeTheDiskDidNotConfirmIsReportedDone() {
+        QFETCH(QString, kind);
+        QFETCH(QString, expected);
+        QVERIFY_CLI(insert(0, u"TOMA"_qs, u"ARINI"_qs, u"15.03.1985"_qs), 0);
+        QVERIFY_CLI(insert(1, u"SAVA"_qs, u"ARINI"_qs, u"31.12.1999"_qs), 0);
+        QStringList args;
+        if (kind == u"insert") {
+            args = sql({u"--number"_qs, u"IDOM=2"_qs, u"--param"_qs, u"L=LUNCA"_qs,
+                        QStringLiteral("INSERT INTO \"%1\"").arg(table_), u"(IDOM, LOCALIT)"_qs,
+                        u"VALUES (:IDOM, :L)"_qs});
+        } else if (kind == u"update") {
+            args = sql({QStringLiteral("UPDATE \"%1\"").arg(table_), u"SET LOCALIT='LUNCA'"_qs,
+                        u"WHERE IDOM=1"_qs});
+        } else if (kind == u"delete") {
+            args = sql({QStringLiteral("DELETE FROM \"%1\"").arg(table_), u"WHERE IDOM=1"_qs});
+        } else {
+            QVERIFY_CLI(
+                runCli(sql({QStringLiteral("DELETE FROM \"%1\"").arg(table_), u"WHERE IDOM=1"_qs})),
+                0);
+            args = QStringList{u"pack"_qs, table_};
+        }
+        QProcessEnvironment disk;
+        disk.insert(u"LD_PRELOAD"_qs, QStringLiteral(NORVIX_FULL_DISK_LIBRARY));
+        disk.insert(u"NORVIX_FULL_DISK"_qs, dir_.path());
+        disk.insert(u"NORVIX_FAIL_SYNC_AFTER_COMMIT"_qs, u"1"_qs);
+        disk.insert(u"ASAN_OPTIONS"_qs,
+                    qEnvironmentVariable("ASAN_OPTIONS") + u":verify_asan_link_order=0"_qs);
+        const CliResult result = runCli(args, {}, disk);
+        QVERIFY2(result.exitCode == 3, qPrintable(describe(result)));
+        QVERIFY2(result.errText().contains(u"avertisment"_qs), qPrintable(describe(result)));
+        QVERIFY2(result.errText().contains(QFileInfo(table_).fileName() + u'"'),
+                 qPrintable(describe(result)));
+        QVERIFY2(!result.errText().contains(u".jurnal"_qs), qPrintable(describe(result)));
+        QVERIFY(!QFileInfo::exists(table_ + u".jurnal"_qs));
+
+        const CliResult listed = runCli(sql({u"SELECT *"_qs, from(), u"ORDER BY LOCALIT"_qs}));
+        QVERIFY_CLI(listed, 0);
+        QStringList localities;
+        for (const QString& line : listed.outLines().mid(1))
+            localities << line.section(u'\t', 5, 5);
+        QCOMPARE(localities.join(u','), expected);
     }
 
     void packFailures_data() {
