@@ -350,6 +350,14 @@ bool isReplacementFile(const QString& fileName) {
     return fileName == markName || fileName == draftName;
 }
 
+bool isReplacementName(const QString& fileName) {
+    for (const QString& name : {markName, draftName, incomingName, asideName}) {
+        if (fileName.compare(name, Qt::CaseInsensitive) == 0)
+            return true;
+    }
+    return false;
+}
+
 ReplacementRunningError::ReplacementRunningError(const QString& folder)
     : TableHeldError(QStringLiteral("In folderul %1 se restaureaza chiar acum o salvare; "
                                     "fisierele lui nu pot fi folosite pana nu se termina.")

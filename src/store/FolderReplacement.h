@@ -83,4 +83,8 @@ settledForReading(const QString& folder,
 // to no copy or archive of the folder.
 bool isReplacementFile(const QString& fileName);
 
+// Every name that a replacement uses in the folder (its mark and its work folders): no file put
+// into the folder may bear one.
+bool isReplacementName(const QString& fileName);
+
 } // namespace norvix::store

@@ -210,6 +210,13 @@ void TestArchive::damagedArchiveFails_data() {
     QTest::newRow("trailing full stop") << int32(1) + entry("Om.", 1, zlibX);
     QTest::newRow("undefined byte") << int32(1) + entry("a\x81", 1, zlibX);
     QTest::newRow("a text file") << QByteArray("[INDEX]\r\nIDOM=12\r\n");
+    // Names a restore could not put in place: the program's own, and one longer than a file
+    // system keeps (200 letters ă, 400 bytes there).
+    for (const char* reserved :
+         {".folosit", ".restaurare", ".restaurare.nou", ".restaurare-noi", ".RESTAURARE-VECHI"})
+        QTest::addRow("reserved name %s", reserved) << int32(1) + entry(reserved, 1, zlibX);
+    QTest::newRow("name too long for a file system")
+        << int32(1) + entry(QByteArray(200, '\xE3'), 1, zlibX);
 }
 
 void TestArchive::damagedArchiveFails() {

@@ -371,6 +371,12 @@ std::optional<ArchiveEntry> ArchiveReader::next() {
     const QString name = codepage::decode(QByteArrayView(bytes.data(), nameLength));
     if (!isPlainFileName(name))
         d->fail(QStringLiteral("numele \"%1\" nu este un nume de fisier").arg(name));
+    // What a restore could not put in place is refused here, so that a check of the archive
+    // finds it too.
+    if (store::isReplacementName(name) || name.compare(stagingLockName, Qt::CaseInsensitive) == 0)
+        d->fail(QStringLiteral("numele \"%1\" este rezervat programului").arg(name));
+    if (QFile::encodeName(name).size() > maxNameLength)
+        d->fail(QStringLiteral("numele \"%1\" este prea lung pentru un fisier").arg(name));
     const QString seen = d->names.value(nameForm(name));
     if (seen == name)
         d->fail(QStringLiteral("numele \"%1\" apare de doua ori").arg(name));
