@@ -68,6 +68,15 @@ QString errorText(const QString& qtText) {
     }
     if (isUnknownError(qtText))
         return QStringLiteral("eroare necunoscuta a sistemului");
+    // The few texts of Qt's own about a file it will not replace.
+    if (qtText.startsWith(QLatin1String("Existing file ")) &&
+        qtText.endsWith(QLatin1String(" is not writable")))
+        return QStringLiteral("fisierul existent este doar pentru citire");
+    if (qtText == QLatin1String("Writing canceled by application"))
+        return QStringLiteral("scrierea a fost oprita");
+    if (qtText.startsWith(QLatin1String("QSaveFile")) ||
+        qtText.startsWith(QLatin1String("Filename refers to a directory")))
+        return QStringLiteral("fisierul nu poate fi inlocuit");
     return qtText;
 }
 

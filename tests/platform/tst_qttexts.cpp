@@ -1,3 +1,5 @@
+#include "SmallDisk.h"
+
 #include "platform/SystemError.h"
 #include "platform/widgets/Application.h"
 
@@ -9,10 +11,14 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QSaveFile>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <cerrno>
 #include <memory>
+
+#include <unistd.h>
 
 namespace {
 
@@ -82,6 +88,27 @@ private slots:
                  QStringLiteral("eroare necunoscuta a sistemului"));
         QCOMPARE(norvix::platform::systemErrorText(EOVERFLOW),
                  QStringLiteral("eroarea de sistem %1").arg(EOVERFLOW));
+    }
+
+    // Qt's own text for a file it will not replace comes out in Romanian too.
+    void aFileThatMayNotBeReplaced() {
+        SmallDisk disk(64 * 1024);
+        QTemporaryDir dir;
+        const QString path = (disk.isMounted() ? disk.path() : dir.path()) + "/Norvix.ini";
+        QFile made(path);
+        QVERIFY(made.open(QIODevice::WriteOnly));
+        made.close();
+        if (disk.isMounted()) {
+            QVERIFY(disk.makeReadOnly());
+        } else {
+            if (geteuid() == 0)
+                QSKIP(qPrintable("root needs a read-only disk here, and " + disk.whyNot()));
+            QVERIFY(QFile::setPermissions(path, QFile::ReadOwner));
+        }
+        QSaveFile save(path);
+        QVERIFY(!save.open(QIODevice::WriteOnly));
+        QCOMPARE(norvix::platform::fileErrorText(save),
+                 QStringLiteral("fisierul existent este doar pentru citire"));
     }
 };
 
