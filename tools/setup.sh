@@ -8,7 +8,7 @@ packages=(
   qt6-tools-dev qt6-tools-dev-tools qt6-l10n-tools
   fonts-dejavu-core
   python3 python3-dbfread python3-dbf unzip
-  libreoffice-calc-nogui libreoffice-writer-nogui
+  libreoffice-calc-nogui libreoffice-writer-nogui gnumeric python3-xlrd python3-openpyxl
   chromium
   locales
 )

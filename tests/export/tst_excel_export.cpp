@@ -3,79 +3,63 @@
 #include "LibreOffice.h"
 #include "MemorySource.h"
 #include "ProbeWriter.h"
+#include "SheetReaders.h"
 
 #include "export/core/ExcelWriter.h"
 #include "export/core/mxExport.h"
-#include "platform/CodePage.h"
 #include "register/core/ListingSource.h"
 
 #include <bit>
 
 #include <QDir>
+#include <QJsonArray>
+#include <QRegularExpression>
 #include <QTest>
-#include <QtEndian>
 
 using namespace norvix::exporting;
 
 namespace {
 
-// The records of a sheet, written out independently of the writer.
-class Sheet {
-public:
-    Sheet& record(quint16 type, const QByteArray& data) {
-        put16(type);
-        put16(quint16(data.size()));
-        bytes_ += data;
-        return *this;
-    }
-    // A cell of the register's export: row and column from 1, font 0 to 2, alignment bits,
-    // borders all round for the table's cells.
-    Sheet& cell(quint16 type, int row, int column, int font, int alignment, bool borders,
-                const QByteArray& value) {
-        QByteArray data;
-        data += le16(quint16(row - 1));
-        data += le16(quint16(column - 1));
-        data += char(0x40);
-        data += char(font << 6);
-        data += char(alignment | (borders ? 0x78 : 0));
-        return record(type, data + value);
-    }
-    Sheet& text(int row, int column, int font, int alignment, bool borders, const QString& s) {
-        const QByteArray bytes = norvix::codepage::encode(s);
-        return cell(0x0004, row, column, font, alignment, borders, char(bytes.size()) + bytes);
-    }
-    Sheet& number(int row, int column, int alignment, double value) {
-        QByteArray data(8, '\0');
-        qToLittleEndian(value, data.data());
-        return cell(0x0003, row, column, 2, alignment, true, data);
-    }
-    Sheet& integer(int row, int column, quint16 value) {
-        return cell(0x0002, row, column, 2, 0, true, le16(value));
-    }
-    const QByteArray& bytes() const { return bytes_; }
-
-    static QByteArray le16(quint16 value) {
-        QByteArray data(2, '\0');
-        qToLittleEndian(value, data.data());
-        return data;
-    }
-    static QByteArray le64(double value) {
-        QByteArray data(8, '\0');
-        qToLittleEndian(value, data.data());
-        return data;
-    }
-
-private:
-    void put16(quint16 value) { bytes_ += le16(value); }
-    QByteArray bytes_;
-};
+// A cell's look in short: "B" bold or "-"; "#" borders on all four sides, " " none, "?" some;
+// the alignment "g" general, "l" left, "c" centre, "r" right; "w" shown on several lines.
+QString lookOf(const QJsonObject& cell) {
+    const QJsonArray sides = cell.value("borders").toArray();
+    const bool all = std::all_of(sides.begin(), sides.end(),
+                                 [](const QJsonValue& side) { return side.toInt() == 1; });
+    const bool none = std::all_of(sides.begin(), sides.end(),
+                                  [](const QJsonValue& side) { return side.toInt() == 0; });
+    return QString(cell.value("bold").toBool() ? "B" : "-") +
+           (all    ? "#"
+            : none ? " "
+                   : "?") +
+           QString("glcr").mid(cell.value("align").toInt(), 1) +
+           (cell.value("wrap").toBool() ? "w" : "");
+}
 
 QDateTime fixedMoment() {
     return QDateTime(QDate(2026, 12, 21), QTime(9, 5, 7));
 }
 
-constexpr int left = 1;
-constexpr int centre = 2;
+// One text column with the register's sheet settings and the given values, exported to a
+// sheet in a folder of its own.
+struct OneColumnSheet {
+    QTemporaryDir dir;
+    MemorySource source;
+    TmxCustomExport exporter;
+
+    explicit OneColumnSheet(const QStringList& values,
+                            const QString& caption = QStringLiteral("Nume")) {
+        source.columns = {{caption, RowSource::FieldKind::Text, 10, 1, true}};
+        for (const QString& value : values)
+            source.rows.append({value});
+        applyRegisterSettings(exporter);
+        exporter.Clock = fixedMoment;
+    }
+    QString write() {
+        exportToFile(exporter, source, xtExcel, dir.filePath(QStringLiteral("foaie")));
+        return exporter.RunExport();
+    }
+};
 
 // Many persons, cheaply: the same texts in every row.
 class ManyPersons : public MemorySource {
@@ -104,7 +88,9 @@ class ExcelExport : public QObject {
     Q_OBJECT
 
 private slots:
-    void writesTheRegistersSheet() {
+    // The look of the register's sheet as xlrd reads it: each cell's boldness, borders (all
+    // four sides or none) and alignment; every cell in the 8-point MS Sans Serif.
+    void looksAsTheRegistersSheet() {
         ExportFixture fixture;
         const auto listing = fixture.listing();
         ListingSource source(*listing);
@@ -115,55 +101,124 @@ private slots:
         const QString written = exporter.RunExport();
         QCOMPARE(written, fixture.file(QStringLiteral("lista.XLS")));
 
-        QByteArray font;
-        font += Sheet::le16(160) + Sheet::le16(0) + char(13) + QByteArray("MS Sans Serif");
-        QByteArray bold = Sheet::le16(160) + Sheet::le16(1) + char(13) + "MS Sans Serif";
-        Sheet sheet;
-        sheet.record(0x0809, QByteArray::fromHex("000210000000"))
-            .record(0x0042, Sheet::le16(1250))
-            .record(0x0200, QByteArray::fromHex("0000FFFF000000010000"))
-            .record(0x0031, font)
-            .record(0x0031, bold)
-            .record(0x0031, font)
-            .record(0x0015, QByteArray("\x02&P", 3))
-            .record(0x0026, Sheet::le64(0.3))
-            .record(0x0029, Sheet::le64(0.3))
-            .record(0x0028, Sheet::le64(0.3))
-            .record(0x0027, Sheet::le64(0.3))
-            .cell(0x0001, 1, 1, 1, 0, false, {});
-        const char* captions[] = {"Numele si prenumele",
-                                  "Tatal",
-                                  "Mama",
-                                  "Localitatea",
-                                  "Adresa",
-                                  "C.N.P.",
-                                  "Sex",
-                                  "Data nasterii",
-                                  "Decedat",
-                                  "Data decesului",
-                                  "Observatii"};
-        const int aligned[] = {left,   left,   left,   left,   left, centre,
-                               centre, centre, centre, centre, left};
-        for (int i = 0; i < 11; ++i)
-            sheet.text(1, i + 2, 1, aligned[i], true, QLatin1String(captions[i]));
-        const auto person = [&](int row, const QStringList& texts) {
-            sheet.integer(row, 1, quint16(row - 1));
-            for (int i = 0; i < 11; ++i) {
-                if (i == 5)
-                    sheet.number(row, i + 2, aligned[i], texts[i].toDouble());
-                else
-                    sheet.text(row, i + 2, 2, aligned[i], true, texts[i]);
+        QString error;
+        const QJsonObject read = readSheetWithXlrd(written, true, &error);
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+        QCOMPARE(read.value("sheets").toInt(), 1);
+        QCOMPARE(read.value("name").toString(), QStringLiteral("Lista"));
+        QList<QStringList> looks;
+        for (const QJsonValue& row : read.value("looks").toArray()) {
+            QStringList cells;
+            for (const QJsonValue& value : row.toArray()) {
+                const QJsonObject cell = value.toObject();
+                QCOMPARE(cell.value("font").toString(), QStringLiteral("MS Sans Serif"));
+                QCOMPARE(cell.value("points").toDouble(), 8.0);
+                QCOMPARE(cell.value("weight").toInt(), cell.value("bold").toBool() ? 700 : 400);
+                cells << lookOf(cell);
             }
+            looks << cells;
+        }
+        // Captions bold, left- or centre-aligned like the grid's columns; the rows in the
+        // table font; the corner and the export date without borders.
+        const QString l = QStringLiteral("-#l"), c = QStringLiteral("-#c");
+        const QStringList person{"-#g", l, l, l, l, l, c, c, c, c, c, l};
+        QCOMPARE(looks.value(0), (QStringList{"B g", "B#l", "B#l", "B#l", "B#l", "B#l", "B#c",
+                                              "B#c", "B#c", "B#c", "B#c", "B#l"}));
+        QCOMPARE(looks.value(1), person);
+        QCOMPARE(looks.value(2), person);
+        QCOMPARE(looks.value(3), person);
+        QCOMPARE(looks.value(5).value(0), QStringLiteral("- g"));
+        QCOMPARE(textRows(read).value(5).value(0), QStringLiteral("Creat la 21.12.2026 09:05:07"));
+        QVERIFY(read.value("widths").toObject().isEmpty());
+    }
+
+    // The page as LibreOffice sets it up from the sheet: margins, footer, header, protection.
+    void pageSetupReachesLibreOffice_data() {
+        QTest::addColumn<QString>("header");
+        QTest::addColumn<bool>("protect");
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("register") << QString()
+                                  << false
+                                  // LibreOffice counts the footer's room into the bottom margin.
+                                  << QStringList{
+                                         "fo:margin-top=\"0.3in\"",
+                                         "fo:margin-left=\"0.3in\" fo:margin-right=\"0.3in\"",
+                                         "<style:footer><text:p><text:page-number>",
+                                         "<style:header style:display=\"false\"/>"};
+        QTest::newRow("header and protection")
+            << QStringLiteral("Primăria Bran") << true
+            << QStringList{"<style:header><text:p>Primăria Bran</text:p>",
+                           "<style:footer><text:p><text:page-number>", "table:protected=\"true\""};
+    }
+    void pageSetupReachesLibreOffice() {
+        QFETCH(QString, header);
+        QFETCH(bool, protect);
+        QFETCH(QStringList, expected);
+        OneColumnSheet sheet({QStringLiteral("ION")});
+        sheet.exporter.EXCEL.Header = header;
+        sheet.exporter.EXCEL.Protected = protect;
+        const norvix::testing::Converted flat =
+            norvix::testing::convertWithLibreOffice(sheet.write(), QStringLiteral("fods"));
+        QVERIFY2(flat.ok(), qPrintable(flat.error));
+        // Without the spans and line breaks that only style the texts.
+        const QString document =
+            QString::fromUtf8(flat.bytes)
+                .remove(QRegularExpression(QStringLiteral("</?text:span[^>]*>")))
+                .replace(QRegularExpression(QStringLiteral(">\\s+<")), QStringLiteral("><"));
+        const QString page =
+            document.mid(document.indexOf(QStringLiteral("<style:master-page")), 3000);
+        for (const QString& part : expected)
+            QVERIFY2(document.contains(part), qPrintable(part + QStringLiteral(" in ") + page));
+    }
+
+    void columnWidthsWhenAsked() {
+        OneColumnSheet sheet({QStringLiteral("ION")});
+        sheet.exporter.EXCEL.Options |= reSetColumnWidths;
+        sheet.exporter.EXCEL.ColumnWidth = 12;
+        QString error;
+        const QJsonObject widths =
+            readSheetWithXlrd(sheet.write(), true, &error).value("widths").toObject();
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+        QCOMPARE(widths.size(), 256);
+        QCOMPARE(widths.value("0").toInt(), 12 * 256);
+        QCOMPARE(widths.value("255").toInt(), 12 * 256);
+    }
+
+    // The header text's lines from the first row, an empty row, the captions, the rows, and two
+    // rows below the last the footer text's lines and the export date.
+    void headerAndFooterLinesFrameTheList() {
+        OneColumnSheet sheet({QStringLiteral("ION"), QStringLiteral("ANA")});
+        sheet.exporter.OnGetHeader = [](quint32, QString& header) {
+            header = "Primăria\r\nBran";
         };
-        person(2, {"ANDREI ŢIPLEA", "", "", "ÎNTORSURA", "Nr. 12, ap. 4", "2750101080021", "F",
-                   "01.01.1975", "DA", "04.03.2020", ""});
-        person(3, {"POP ANA", "ION", "ANA", "BRAN", "", "007", "F", "31.12.2001", "NU", "",
-                   "<b>&amp;</b>"});
-        person(4, {"ŞTEFĂNESCU ION", "VASILE", "MARIA", "BRAN", "Str. Morii 3", "1830517080012",
-                   "B", "17.05.1983", "NU", "", "vecin, \"Nea Ion\""});
-        sheet.text(6, 1, 0, 0, false, QStringLiteral("Creat la 21.12.2026 09:05:07"))
-            .record(0x000A, {});
-        QCOMPARE(readFile(written), sheet.bytes());
+        sheet.exporter.OnGetFooter = [](quint32, QString& footer) {
+            footer = "Semnat";
+        };
+        QString error;
+        const QList<QStringList> rows = textRows(readSheetWithXlrd(sheet.write(), false, &error));
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+        QCOMPARE(rows, (QList<QStringList>{{"Primăria", ""},
+                                           {"Bran", ""},
+                                           {"", ""},
+                                           {"", "Nume"},
+                                           {"1", "ION"},
+                                           {"2", "ANA"},
+                                           {"", ""},
+                                           {"Semnat", ""},
+                                           {"Creat la 21.12.2026 09:05:07", ""}}));
+    }
+
+    // A text with a line break is shown on its lines; the break is the sheet's own, LF.
+    void aTextOnSeveralLinesWraps() {
+        OneColumnSheet sheet({QStringLiteral("a\r\nb\rc"), QStringLiteral("ab")},
+                             QStringLiteral("Obs"));
+        QString error;
+        const QJsonObject read = readSheetWithXlrd(sheet.write(), true, &error);
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+        QCOMPARE(textRows(read).value(1).value(1), QStringLiteral("a\nb\nc"));
+        const QJsonArray looks = read.value("looks").toArray();
+        QCOMPARE(lookOf(looks[1].toArray()[1].toObject()), QStringLiteral("-#lw"));
+        QCOMPARE(lookOf(looks[2].toArray()[1].toObject()), QStringLiteral("-#l"));
     }
 
     void libreOfficeReadsTheRegistersTexts() {
@@ -184,7 +239,7 @@ private slots:
                  QStringLiteral("1,ANDREI ŢIPLEA,,,ÎNTORSURA,\"Nr. 12, ap. 4\",2750101080021,F,"
                                 "01.01.1975,DA,04.03.2020,"));
         QCOMPARE(lines.value(2).trimmed(),
-                 QStringLiteral("2,POP ANA,ION,ANA,BRAN,,7,F,31.12.2001,NU,,<b>&amp;</b>"));
+                 QStringLiteral("2,POP ANA,ION,ANA,BRAN,,007,F,31.12.2001,NU,,<b>&amp;</b>"));
         QCOMPARE(lines.value(3).trimmed(),
                  QStringLiteral("3,ŞTEFĂNESCU ION,VASILE,MARIA,BRAN,Str. Morii 3,1830517080012,"
                                 "B,17.05.1983,NU,,\"vecin, \"\"Nea Ion\"\"\""));
@@ -232,22 +287,56 @@ private slots:
         }
     }
 
-    void cellsAsTextStayText() {
+    // Only the row number and the values of number fields become number cells, and none of
+    // them with the option to write every cell as text.
+    void numberCellsOnlyForNumberFields_data() {
+        QTest::addColumn<bool>("numberField");
+        QTest::addColumn<bool>("cellsAsText");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QStringList>("expected"); // row number, then the value: kind, text
+        const QStringList numberedText{"2", "1", "1"};
+        QTest::newRow("leading zeros in a text")
+            << false << false << "007" << (numberedText + QStringList{"007"});
+        QTest::newRow("exponent in a text")
+            << false << false << "1E5" << (numberedText + QStringList{"1E5"});
+        QTest::newRow("code in a text")
+            << false << false << "0123456789012" << (numberedText + QStringList{"0123456789012"});
+        QTest::newRow("leading zeros in a number")
+            << true << false << "007" << QStringList{"2", "1", "2", "7"};
+        QTest::newRow("decimals in a number")
+            << true << false << "12.5" << QStringList{"2", "1", "2", "12.5"};
+        QTest::newRow("hexadecimal in a number")
+            << true << false << "$1F" << QStringList{"2", "1", "2", "31"};
+        QTest::newRow("a number field's text")
+            << true << false << "12 lei" << QStringList{"2", "1", "1", "12 lei"};
+        QTest::newRow("a number field as text")
+            << true << true << "007" << QStringList{"1", "1", "1", "007"};
+    }
+    void numberCellsOnlyForNumberFields() {
+        QFETCH(bool, numberField);
+        QFETCH(bool, cellsAsText);
+        QFETCH(QString, text);
+        QFETCH(QStringList, expected);
         QTemporaryDir dir;
         MemorySource source;
-        source.columns = {{QStringLiteral("Cod"), RowSource::FieldKind::Text, 3, 0, true}};
-        source.rows = {{QStringLiteral("007")}};
+        source.columns = {{QStringLiteral("Cod"),
+                           numberField ? RowSource::FieldKind::Number : RowSource::FieldKind::Text,
+                           13, 0, true}};
+        source.rows = {{text}};
         TmxCustomExport exporter;
-        exporter.Options = xoRowNumbers;
-        exporter.EXCEL.Options = reCellsAsText;
+        exporter.Options = xoRowNumbers | xoShowHeader;
+        if (cellsAsText)
+            exporter.EXCEL.Options |= reCellsAsText;
         exportToFile(exporter, source, xtExcel, dir.filePath(QStringLiteral("t")));
-        const QByteArray bytes = readFile(exporter.RunExport());
-        // The last cells before the end of file: the row number and the code, both text.
-        QVERIFY(bytes.endsWith(QByteArray::fromHex("040009000100000040800001"
-                                                   "31"
-                                                   "04000B000100010040800003"
-                                                   "303037"
-                                                   "0A000000")));
+        QString error;
+        const QJsonObject read = readSheetWithXlrd(exporter.RunExport(), false, &error);
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+        const QStringList kinds = textRows(read, "types").value(1);
+        const QStringList texts = textRows(read).value(1);
+        QCOMPARE((QStringList{kinds.value(0), texts.value(0), kinds.value(1), texts.value(1)}),
+                 expected);
+        // The caption stays a text in a number column.
+        QCOMPARE(textRows(read, "types").value(0).value(1), QStringLiteral("1"));
     }
 
     void refusesAListLongerThanASheet() {

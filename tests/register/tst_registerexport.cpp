@@ -3,7 +3,6 @@
 #include "export/mxDBGridExport.h"
 #include "export/mxExportProgress.h"
 #include "export/mxExportSelect.h"
-#include "platform/CodePage.h"
 #include "platform/ProgramFolder.h"
 #include "platform/widgets/DataGrid.h"
 #include "platform/widgets/FileDialogs.h"
@@ -23,6 +22,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStringEncoder>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -240,9 +240,10 @@ private slots:
         const QString written = viewFolder->path() + "/ZEP2.XLS";
         QCOMPARE(filesIn(viewFolder->path()), (QStringList{"ZEP1.XLS", "ZEP2.XLS"}));
         QCOMPARE(shell::takeOpened(), QStringList{written});
-        QVERIFY(contentOf(written).startsWith(QByteArray("\x09\x08", 2)));
-        QVERIFY(contentOf(written).contains(
-            norvix::codepage::encode(QStringLiteral("ŞTEFĂNESCU ŢUŢU"))));
+        // A workbook in its compound document, the name among its texts in UTF-16.
+        QVERIFY(contentOf(written).startsWith(QByteArray::fromHex("D0CF11E0A1B11AE1")));
+        QVERIFY(contentOf(written).contains(QByteArray(
+            QStringEncoder(QStringEncoder::Utf16LE)(QStringLiteral("ŞTEFĂNESCU ŢUŢU")))));
         QCOMPARE(contentOf(taken.fileName()), QByteArray());
         QVERIFY(dialogs::takeAsked().isEmpty());
         QCOMPARE(afterwards, standingOn);

@@ -3,6 +3,7 @@
 #include "DocumentOutput.h"
 #include "mxExport.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace norvix::exporting {
@@ -118,13 +119,15 @@ QString formatsWithMoreRows() {
 ExcelWriter::ExcelWriter(const TmxCustomExport& exporter, DocumentOutput& output)
     : DocumentWriter(exporter, output) {}
 
+ExcelWriter::~ExcelWriter() = default;
+
 void ExcelWriter::refuse(qint64 rows) const {
     throw ExportError(
         QStringLiteral("Lista nu incape intr-o foaie Microsoft Excel: ar ocupa %1 randuri, iar "
                        "o foaie are cel mult %2. Nu a fost scris nimic. Exportati lista intr-un "
                        "format care tine oricate randuri: %3.")
             .arg(rows)
-            .arg(TmxNativeExcel::LastRow)
+            .arg(sheetRows)
             .arg(formatsWithMoreRows()));
 }
 
@@ -136,63 +139,86 @@ void ExcelWriter::checkDocument() {
         ++rows; // the first row stays free
     if (exporter.Options.testFlag(xoShowExportDate))
         rows += 2;
-    if (rows > TmxNativeExcel::LastRow)
+    if (rows > sheetRows)
         refuse(rows);
+    const RowSource& source = *exporter.source();
+    int columns = exporter.Options.testFlag(xoRowNumbers) ? 1 : 0;
+    for (int i = 0; i < source.ColumnCount(); ++i)
+        columns += exporter.ColumnExported(i) ? 1 : 0;
+    if (columns > Excel97Workbook::columns)
+        throw ExportError(
+            QStringLiteral("Lista nu incape intr-o foaie Microsoft Excel: ar ocupa %1 coloane, "
+                           "iar o foaie are cel mult %2. Nu a fost scris nimic.")
+                .arg(columns)
+                .arg(Excel97Workbook::columns));
 }
 
 void ExcelWriter::startDocument() {
-    excel_.SetFileName(output.fileName());
-    excel_.MoveAfterEnter = maRight;
-    excel_.SetColumn(1);
-    excel_.SetRow(1);
-    excel_.Borders = 0;
-    excel_.Alignment = eaGeneral;
-    static constexpr TmxBIFFVersion versions[] = {bvBIFF2, bvBIFF3, bvBIFF4, bvBIFF5};
-    excel_.SetBIFF(versions[exporter.EXCEL.ExcelVersion]);
-    // Without it today's spreadsheet programs read the texts as Western European.
-    excel_.CodePage = 1250;
-    excel_.StartFile();
+    const RowSource& source = *exporter.source();
+    kinds_.clear();
+    for (int i = 0; i < source.ColumnCount(); ++i)
+        kinds_.push_back(source.ColumnFieldType(i).kind);
+
     const TmxExcelOptions& options = exporter.EXCEL;
-    excel_.WriteFont(&options.DefaultFont);
-    excel_.WriteFont(&options.HeaderFont);
-    excel_.WriteFont(&options.TableFont);
-    if (!options.Header.isEmpty())
-        excel_.WriteHeader(options.Header);
-    if (!options.Footer.isEmpty())
-        excel_.WriteFooter(options.Footer);
-    if (options.Options.testFlag(reSetMargins)) {
-        excel_.WriteLeftMargin(options.LeftMargin);
-        excel_.WriteBottomMargin(options.BottomMargin);
-        excel_.WriteTopMargin(options.TopMargin);
-        excel_.WriteRightMargin(options.RightMargin);
-    }
+    Excel97Workbook::Settings settings;
+    settings.fonts = {options.DefaultFont, options.HeaderFont, options.TableFont};
+    settings.header = options.Header;
+    settings.footer = options.Footer;
+    settings.margins = options.Options.testFlag(reSetMargins);
+    settings.leftMargin = options.LeftMargin;
+    settings.rightMargin = options.RightMargin;
+    settings.topMargin = options.TopMargin;
+    settings.bottomMargin = options.BottomMargin;
     if (options.Options.testFlag(reSetColumnWidths))
-        excel_.WriteColumnWidth(1, 256, options.ColumnWidth);
-    flush();
+        settings.columnWidth = std::max(options.ColumnWidth, 0);
+    settings.protectedSheet = options.Protected;
+    book_ = std::make_unique<Excel97Workbook>(output);
+    book_->start(settings);
+    row_ = 0;
+    column_ = 0;
+}
+
+Excel97Workbook::Style ExcelWriter::tableStyle(std::uint8_t font, int alignment) const {
+    static constexpr Excel97Workbook::Alignment alignments[] = {
+        Excel97Workbook::General, Excel97Workbook::Left, Excel97Workbook::Right,
+        Excel97Workbook::Centre};
+    Excel97Workbook::Style style;
+    style.font = font;
+    if (exporter.Options.testFlag(xoUseAlignments) && alignment >= 0 && alignment <= 3)
+        style.alignment = alignments[alignment];
+    style.borders = exporter.EXCEL.Options.testFlag(reUseBorders);
+    return style;
+}
+
+// A cell in the row being written; an empty text is an empty cell with the style's borders.
+void ExcelWriter::writeText(const QString& text, Excel97Workbook::Style style) {
+    if (text.isEmpty())
+        book_->blank(row_, column_, style);
+    else
+        book_->text(row_, column_, text, style);
+    ++column_;
 }
 
 void ExcelWriter::writeHeaderLines(const QStringList& lines) {
-    excel_.MoveAfterEnter = maDown;
-    excel_.SetActiveFont(0);
-    excel_.Borders = 0;
-    if (excel_.Row() + lines.size() + (lines.isEmpty() ? 0 : 1) > TmxNativeExcel::LastRow)
+    if (lines.isEmpty())
+        return;
+    // Each line in the first column, in the default font, and an empty row below them.
+    if (row_ + lines.size() + 1 >= sheetRows)
         refuse(lines.size() + 1 + exporter.TotalRecords());
-    for (const QString& line : lines)
-        excel_.WriteValue(line);
-    if (!lines.isEmpty())
-        excel_.WriteBlank();
-    excel_.MoveAfterEnter = maRight;
-    flush();
+    for (const QString& line : lines) {
+        column_ = 0;
+        writeText(line, {});
+        ++row_;
+    }
+    column_ = 0;
+    book_->blank(row_++, column_, {});
 }
 
 QString ExcelWriter::headerRowNumberCell() {
-    excel_.SetActiveFont(1);
-    excel_.WriteBlank();
+    // Without borders: the corner above the row numbers.
+    column_ = 0;
+    book_->blank(row_, column_++, {1, Excel97Workbook::General, false});
     return {};
-}
-
-void ExcelWriter::setBorders() {
-    excel_.Borders = exporter.EXCEL.Options.testFlag(reUseBorders) ? allBorders : 0;
 }
 
 QVariant ExcelWriter::cellValue(const QString& text) {
@@ -210,58 +236,50 @@ QVariant ExcelWriter::cellValue(const QString& text) {
 }
 
 void ExcelWriter::appendCell(QString& /*row*/, const ExportCell& cell) {
-    if (exporter.Options.testFlag(xoUseAlignments)) {
-        static constexpr TmxExcelAlignment alignments[] = {eaGeneral, eaLeft, eaRight, eaCenter};
-        excel_.Alignment =
-            cell.alignment >= 0 && cell.alignment <= 3 ? alignments[cell.alignment] : eaGeneral;
-    }
-    excel_.SetActiveFont(cell.header ? 1 : 2);
-    setBorders();
-    // As WriteValue(cellValue(text)) would, without a value made for each cell.
-    double number = 0;
-    qint32 integer = 0;
-    if (exporter.EXCEL.Options.testFlag(reCellsAsText)) {
-        excel_.WriteLabel(cell.text);
-    } else {
+    const Excel97Workbook::Style style = tableStyle(cell.header ? 1 : 2, cell.alignment);
+    const bool numberField = !cell.header && cell.column >= 0 &&
+                             size_t(cell.column) < kinds_.size() &&
+                             kinds_[size_t(cell.column)] == RowSource::FieldKind::Number;
+    if (numberField && !exporter.EXCEL.Options.testFlag(reCellsAsText)) {
+        double number = 0;
+        qint32 integer = 0;
         switch (cellKind(cell.text, number, integer)) {
         case CellKind::Number:
-            excel_.WriteNumber(number);
-            break;
+            book_->number(row_, column_++, number, style);
+            return;
         case CellKind::Integer:
-            excel_.WriteInteger(integer);
-            break;
+            book_->number(row_, column_++, integer, style);
+            return;
         case CellKind::Text:
-            excel_.WriteLabel(cell.text);
             break;
         }
     }
-    excel_.Alignment = eaGeneral;
+    writeText(cell.text, style);
 }
 
 QString ExcelWriter::rowNumberCell(const QString& number, int /*width*/) {
-    excel_.SetActiveFont(2);
-    setBorders();
+    const Excel97Workbook::Style style = tableStyle(2);
     qint32 integer = 0;
     if (!exporter.EXCEL.Options.testFlag(reCellsAsText) && readsAsInteger(number, integer))
-        excel_.WriteInteger(integer);
+        book_->number(row_, column_++, integer, style);
     else
-        excel_.WriteValue(number);
+        writeText(number, style);
     return {};
 }
 
 void ExcelWriter::moveDown(int rows) {
-    if (excel_.Row() + rows > TmxNativeExcel::LastRow)
-        refuse(qint64(excel_.Row()) + rows);
-    excel_.SetRow(excel_.Row() + rows);
+    if (row_ + rows >= sheetRows)
+        refuse(qint64(row_) + 1 + rows);
+    row_ += rows;
 }
 
 void ExcelWriter::openRow() {
     moveDown(1);
-    excel_.SetColumn(1);
+    column_ = 0;
 }
 
 void ExcelWriter::writeRowText(const QString& /*text*/) {
-    flush(); // the cells are written already
+    // The cells are written already.
 }
 
 void ExcelWriter::writeFooter(const QStringList& lines, const QString& exportDate) {
@@ -271,27 +289,17 @@ void ExcelWriter::writeFooter(const QStringList& lines, const QString& exportDat
     if (pending.isEmpty())
         return;
     moveDown(2);
-    if (excel_.Row() + pending.size() - 1 > TmxNativeExcel::LastRow)
-        refuse(qint64(excel_.Row()) + pending.size() - 1);
-    excel_.MoveAfterEnter = maDown;
-    excel_.SetColumn(1);
-    excel_.SetActiveFont(0);
-    excel_.Borders = 0;
-    for (const QString& line : std::as_const(pending))
-        excel_.WriteValue(line);
-    flush();
+    if (row_ + pending.size() > sheetRows)
+        refuse(qint64(row_) + pending.size());
+    for (const QString& line : std::as_const(pending)) {
+        column_ = 0;
+        writeText(line, {});
+        ++row_;
+    }
 }
 
 void ExcelWriter::finishDocument() {
-    if (exporter.EXCEL.Protected)
-        excel_.WriteProtection(true);
-    excel_.FinishFile();
-    flush();
-}
-
-void ExcelWriter::flush() {
-    output.write(excel_.Buffer());
-    excel_.EmptyBuffer();
+    book_->finish();
 }
 
 } // namespace norvix::exporting
