@@ -1,6 +1,6 @@
 #include "FileContent.h"
+#include "PersonTables.h"
 #include "store/DbfFile.h"
-#include "store/FieldCodec.h"
 #include "store/PersonTable.h"
 #include "store/Query.h"
 #include "store/SelectScan.h"
@@ -30,22 +30,12 @@ constexpr int localities = 5;
 // Rows in stretches of 200 per locality, so that a statement over one locality reaches records
 // far apart in the file, which a writer changes with several writes.
 void makeFixture(const QString& path) {
-    DbfFile::create(path, persontable::fields());
-    DbfFile table = DbfFile::open(path, DbfFile::Access::Write);
-    const auto& f = table.fields();
-    QByteArray records;
-    for (int i = 0; i < fixtureRows; ++i) {
-        QByteArray record = table.blankRecord();
-        fieldcodec::writeNumber(f[0], i, record.data());
-        fieldcodec::writeText(
-            f[1], QStringLiteral("POPESCU ION %1").arg(i, 4, 10, QLatin1Char('0')), record.data());
-        fieldcodec::writeText(f[5], QStringLiteral("L%1").arg(i / 200 % localities), record.data());
-        fieldcodec::writeText(f[7], QStringLiteral("B"), record.data());
-        fieldcodec::writeText(f[9], QStringLiteral("NU"), record.data());
-        fieldcodec::writeNull(f[10], record.data());
-        records += record;
-    }
-    table.appendRecords(records);
+    QList<norvix::testing::RawPerson> persons;
+    for (int i = 0; i < fixtureRows; ++i)
+        persons.append(norvix::testing::RawPerson(norvix::testing::person(
+            i, QStringLiteral("POPESCU ION %1").arg(i, 4, 10, QLatin1Char('0')),
+            QStringLiteral("L%1").arg(i / 200 % localities))));
+    norvix::testing::PersonTable::createdAt(path).addRaw(persons);
 }
 
 // Multi-row updates and deletes, and inserts, each one statement.
