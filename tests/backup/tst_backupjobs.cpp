@@ -568,22 +568,13 @@ void TestBackupJobs::saveTakesRegularFilesOnly() {
 // Saving only reads the folder: a data folder on a disk mounted read-only, or one without the
 // right to write, is saved.
 void TestBackupJobs::saveOfAReadOnlyFolder() {
-    SmallDisk disk(4 * 1024 * 1024);
-    const QString data = disk.isMounted() ? disk.path() : data_;
+    ReadOnlyFolder folder;
+    const QString data = folder.path();
     writeFile(data + "/Om.dbf", indexedTable());
     writeFile(data + "/Norvix.ini", "[INDEX]\r\nIDOM=3\r\n");
     const QMap<QString, QByteArray> live = snapshot(data);
-    if (disk.isMounted()) {
-        QVERIFY(disk.makeReadOnly());
-    } else {
-        // Rights bind every account but root, whom only a read-only disk stops.
-        if (geteuid() == 0)
-            QSKIP(qPrintable("root needs a read-only disk here, and " + disk.whyNot()));
-        for (const QString& name : {QString("Om.dbf"), QString("Norvix.ini")})
-            QVERIFY(chmod(QFile::encodeName(data + "/" + name).constData(), 0444) == 0);
-        QVERIFY(chmod(QFile::encodeName(data).constData(), 0555) == 0);
-    }
-    const auto writable = qScopeGuard([&] { chmod(QFile::encodeName(data).constData(), 0755); });
+    if (const QString why = folder.seal(); !why.isEmpty())
+        QSKIP(qPrintable(why));
 
     const QString archive = dir_->filePath("Norvix.nvx");
     QString failure;

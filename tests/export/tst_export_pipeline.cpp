@@ -433,18 +433,11 @@ private slots:
 
     // A file that may not be written is named so, in the clerk's language, and stays.
     void aReadOnlyTargetIsNamed() {
-        SmallDisk disk(1024 * 1024);
-        const QTemporaryDir dir;
-        const QString folder = disk.isMounted() ? disk.path() : dir.path();
-        const QString target = folder + QStringLiteral("/lista.TXT");
+        ReadOnlyFolder folder;
+        const QString target = folder.path() + QStringLiteral("/lista.TXT");
         writeFile(target, "earlier");
-        if (disk.isMounted()) {
-            QVERIFY(disk.makeReadOnly());
-        } else {
-            if (geteuid() == 0)
-                QSKIP(qPrintable("root needs a read-only disk here, and " + disk.whyNot()));
-            QVERIFY(QFile::setPermissions(target, QFile::ReadOwner));
-        }
+        if (const QString why = folder.seal(); !why.isEmpty())
+            QSKIP(qPrintable(why));
         MemorySource source = smallSource();
         TmxCustomExport exporter;
         exportToFile(exporter, source, xtTXT, target);

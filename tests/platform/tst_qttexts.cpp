@@ -92,19 +92,13 @@ private slots:
 
     // Qt's own text for a file it will not replace comes out in Romanian too.
     void aFileThatMayNotBeReplaced() {
-        SmallDisk disk(64 * 1024);
-        QTemporaryDir dir;
-        const QString path = (disk.isMounted() ? disk.path() : dir.path()) + "/Norvix.ini";
+        ReadOnlyFolder folder;
+        const QString path = folder.path() + "/Norvix.ini";
         QFile made(path);
         QVERIFY(made.open(QIODevice::WriteOnly));
         made.close();
-        if (disk.isMounted()) {
-            QVERIFY(disk.makeReadOnly());
-        } else {
-            if (geteuid() == 0)
-                QSKIP(qPrintable("root needs a read-only disk here, and " + disk.whyNot()));
-            QVERIFY(QFile::setPermissions(path, QFile::ReadOwner));
-        }
+        if (const QString why = folder.seal(); !why.isEmpty())
+            QSKIP(qPrintable(why));
         QSaveFile save(path);
         QVERIFY(!save.open(QIODevice::WriteOnly));
         QCOMPARE(norvix::platform::fileErrorText(save),

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDir>
+#include <QFile>
 #include <QString>
 #include <QTemporaryDir>
 
@@ -9,6 +10,8 @@
 #include <memory>
 
 #include <sys/mount.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 // A disk of its own for a test: a memory file system of a few bytes mounted on a fresh folder,
 // so that a write really meets a full disk (part-way through, as on a real one) or a disk
@@ -56,4 +59,42 @@ private:
     QByteArray options_;
     QString whyNot_;
     bool mounted_ = false;
+};
+
+// A folder whose files may not be written, for the tests of what only reads: a small disk of its
+// own mounted read-only once filled, or else, for any account but root, whom rights do not
+// bind, its files and itself without the right to write.
+class ReadOnlyFolder {
+public:
+    ReadOnlyFolder()
+        : disk_(4 * 1024 * 1024) {}
+
+    ~ReadOnlyFolder() {
+        if (byRights_)
+            ::chmod(QFile::encodeName(path()).constData(), 0755);
+    }
+
+    ReadOnlyFolder(const ReadOnlyFolder&) = delete;
+    ReadOnlyFolder& operator=(const ReadOnlyFolder&) = delete;
+
+    QString path() const { return disk_.isMounted() ? disk_.path() : fallback_.path(); }
+
+    // Takes the right to write away from what the folder holds now. Empty, or why it cannot be
+    // done here (a reason to skip).
+    QString seal() {
+        if (disk_.isMounted())
+            return disk_.makeReadOnly() ? QString() : QStringLiteral("the disk stays writable");
+        if (::geteuid() == 0)
+            return QStringLiteral("root needs a read-only disk here, and ") + disk_.whyNot();
+        const QDir dir(path());
+        for (const QString& name : dir.entryList(QDir::Files | QDir::Hidden))
+            ::chmod(QFile::encodeName(dir.filePath(name)).constData(), 0444);
+        byRights_ = ::chmod(QFile::encodeName(path()).constData(), 0555) == 0;
+        return byRights_ ? QString() : QStringLiteral("the folder's rights cannot be changed");
+    }
+
+private:
+    SmallDisk disk_;
+    QTemporaryDir fallback_;
+    bool byRights_ = false;
 };
