@@ -373,7 +373,7 @@ QString writePersonTable(const QString& dataFolder, qint64 count, std::uint64_t 
             create.addLine(line);
         create.execute();
     }
-    const QString path = files::resolveIgnoringCase(persontable::path(dataFolder));
+    const QString path = platform::files::resolveIgnoringCase(persontable::path(dataFolder));
 
     DbfFile table = DbfFile::open(path, DbfFile::Access::Exclusive);
     const QList<FieldDescriptor>& fields = table.fields();

@@ -793,7 +793,7 @@ const QList<Operation>& operations() {
 // Only the files named here are ever removed, so that a folder given by the user keeps
 // everything else.
 void removeOwnFiles(const Context& context) {
-    QFile::remove(norvix::files::resolveIgnoringCase(context.table));
+    QFile::remove(norvix::platform::files::resolveIgnoringCase(context.table));
     QFile::remove(context.sqliteFile);
     for (const char* name :
          {"pack-source.dbf", "pack-work.dbf", "copy-work.dbf", "pack-source.sqlite",
@@ -901,8 +901,8 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
-    const norvix::display::ScreenDisplay screen; // the RTF export's fonts and cells
-    norvix::display::install(&screen);
+    const norvix::platform::display::ScreenDisplay screen; // the RTF export's fonts and cells
+    norvix::platform::display::install(&screen);
 
     qint64 persons = 1000000;
     int runs = 5;

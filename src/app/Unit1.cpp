@@ -169,8 +169,8 @@ void TForm1::Timer1Timer() {
     // Numbers need no setting here: the engine always shows them with "." before decimals.
     letMessagesRun();
     Bar1->setMaximum(100);
-    ProgramFolder = norvix::folders::programFolder();
-    DataFolder = norvix::folders::dataFolder();
+    ProgramFolder = norvix::platform::folders::programFolder();
+    DataFolder = norvix::platform::folders::dataFolder();
     if (!QDir(DataFolder).exists() && !QDir().mkpath(DataFolder))
         throw StoreError(
             QStringLiteral("Nu pot crea dosarul %1.").arg(QDir::toNativeSeparators(DataFolder)));

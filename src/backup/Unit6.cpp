@@ -47,8 +47,8 @@ FlatSpeedButton* makeButton(const char* name, const QString& caption, const QPix
     return button;
 }
 
-norvix::dialogs::FileDialogOptions archiveDialog(const QString& title) {
-    norvix::dialogs::FileDialogOptions options;
+norvix::platform::dialogs::FileDialogOptions archiveDialog(const QString& title) {
+    norvix::platform::dialogs::FileDialogOptions options;
     options.title = title;
     options.filter = QStringLiteral("Arhiva Norvix|*.nvx");
     options.defaultSuffix = QStringLiteral("nvx");
@@ -125,7 +125,7 @@ Progress TForm21::progress() const {
 QString TForm21::dataFolder() const {
     if (!Form1->DataFolder.isEmpty())
         return Form1->DataFolder;
-    return norvix::folders::dataFolder();
+    return norvix::platform::folders::dataFolder();
 }
 
 bool TForm21::IncarcaFisiere(QStringList& List, const QString& Folder) {
@@ -170,7 +170,7 @@ void TForm21::GolesteDir(const QString& Folder) {
 }
 
 void TForm21::BitBtn1Click() {
-    const QString chosen = norvix::dialogs::getSaveFileName(this, SaveDialog1).fileName;
+    const QString chosen = norvix::platform::dialogs::getSaveFileName(this, SaveDialog1).fileName;
     if (chosen.isEmpty())
         return;
     const QString archive = QFileInfo(chosen).absoluteFilePath();
@@ -237,7 +237,7 @@ void TForm21::BitBtn1Click() {
 }
 
 void TForm21::BitBtn2Click() {
-    const QString chosen = norvix::dialogs::getOpenFileName(this, OpenDialog1).fileName;
+    const QString chosen = norvix::platform::dialogs::getOpenFileName(this, OpenDialog1).fileName;
     if (chosen.isEmpty())
         return;
     const QString archive = QFileInfo(chosen).absoluteFilePath();

@@ -40,8 +40,8 @@ public:
     FlatSpeedButton* BE1;            // "Salveaza baza de date"
     FlatSpeedButton* LbSpeedButton1; // "Restaureaza baza de date"
     QStatusBar* StatusBar1;
-    norvix::dialogs::FileDialogOptions SaveDialog1;
-    norvix::dialogs::FileDialogOptions OpenDialog1;
+    norvix::platform::dialogs::FileDialogOptions SaveDialog1;
+    norvix::platform::dialogs::FileDialogOptions OpenDialog1;
 
 protected:
     void closeEvent(QCloseEvent* event) override;

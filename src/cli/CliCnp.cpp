@@ -15,7 +15,7 @@ int norvix::cli::runCnp(const QStringList& args, Streams io) {
                << (CnpCode::Corect(code, false) ? QStringLiteral("corect")
                                                 : QStringLiteral("incorect"))
                << tab << CnpCode::Sex(code) << tab
-               << norvix::dates::toText(CnpCode::NascutLa(code, today)) << '\n';
+               << norvix::platform::dates::toText(CnpCode::NascutLa(code, today)) << '\n';
     }
     return outputWritten(io, QStringLiteral("cnp"));
 }

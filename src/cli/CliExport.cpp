@@ -92,9 +92,9 @@ int norvix::cli::runExport(const QStringList& args, Streams io) {
     }
     listing.open();
 
-    const display::ScreenDisplay screen;
-    display::install(&screen);
-    const auto uninstall = qScopeGuard([] { display::install(nullptr); });
+    const platform::display::ScreenDisplay screen;
+    platform::display::install(&screen);
+    const auto uninstall = qScopeGuard([] { platform::display::install(nullptr); });
     ListingSource source(listing);
     TmxCustomExport exporter;
     applyRegisterSettings(exporter);

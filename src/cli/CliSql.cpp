@@ -122,10 +122,10 @@ bool parse(const QStringList& args, SqlCommand& command, QString& problem) {
             }
             command.parameters.append({name, ParameterValue::fromNumber(number)});
         } else {
-            const QDate date = norvix::dates::fromText(text);
+            const QDate date = norvix::platform::dates::fromText(text);
             if (!date.isValid()) {
                 problem = QStringLiteral("--date %1: \"%2\" is not a date in the format %3")
-                              .arg(name, text, norvix::dates::format());
+                              .arg(name, text, norvix::platform::dates::format());
                 return false;
             }
             command.parameters.append({name, ParameterValue::fromDate(date)});

@@ -46,10 +46,10 @@ int norvix::cli::runStats(const QStringList& args, Streams io) {
                 png = value;
                 continue;
             }
-            at = norvix::dates::fromText(value);
+            at = norvix::platform::dates::fromText(value);
             if (!at.isValid()) {
                 io.err << "norvix-cli stats: --at: \"" << value << "\" is not a date in the format "
-                       << norvix::dates::format() << '\n';
+                       << norvix::platform::dates::format() << '\n';
                 return usageError(io, usage);
             }
         } else if (arg.startsWith(QLatin1String("--")) || !folder.isEmpty()) {
@@ -64,8 +64,8 @@ int norvix::cli::runStats(const QStringList& args, Streams io) {
 
     const PopulationStats stats = populationOn(folder, at);
     const QString blank = QStringLiteral("(fără localitate)");
-    io.out << "Populația la " << norvix::dates::toText(at) << '\t' << stats.total().total()
-           << "\n\n";
+    io.out << "Populația la " << norvix::platform::dates::toText(at) << '\t'
+           << stats.total().total() << "\n\n";
     io.out << "Localitatea\tVârsta\tBărbați\tFemei\tTotal\n";
     for (size_t i = 0; i < stats.byLocality.size(); ++i) {
         const QString& name = stats.localities[qsizetype(i)];

@@ -33,7 +33,7 @@ TmxDBGridExport::TmxDBGridExport(DataGrid* grid, store::Query* listing, TErori& 
     setSource(source_.get());
     setProgress(progress_.get());
     OpenDocument = [](const QString& fileName) {
-        shell::openDocument(fileName);
+        platform::shell::openDocument(fileName);
     };
     useSystemClipboard(*this);
     // The notice of a clipboard export comes while the document ends; the progress window,
@@ -87,13 +87,14 @@ void TmxDBGridExport::Execute() {
         return;
 
     if (ExportType() != xtClipboard && FileName.isEmpty() && ExportStyle == xsFile) {
-        dialogs::FileDialogOptions options;
+        platform::dialogs::FileDialogOptions options;
         options.title = Messages.SaveTitle;
         options.filter = FileFilter();
         options.defaultSuffix = FileExtension();
-        options.directory = folders::programFolder();
+        options.directory = platform::folders::programFolder();
         options.overwritePrompt = true;
-        const dialogs::FileDialogAnswer answer = dialogs::getSaveFileName(owner_, options);
+        const platform::dialogs::FileDialogAnswer answer =
+            platform::dialogs::getSaveFileName(owner_, options);
         if (answer.fileName.isEmpty()) {
             if (OnError)
                 OnError(xeUserCancelled);

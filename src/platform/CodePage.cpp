@@ -8,7 +8,7 @@
 #define NORVIX_CODEPAGE_SSE2 1
 #endif
 
-namespace norvix::codepage {
+namespace norvix::platform::codepage {
 
 namespace {
 
@@ -176,4 +176,4 @@ void encodeInto(QStringView text, char* out) {
     }
 }
 
-} // namespace norvix::codepage
+} // namespace norvix::platform::codepage

@@ -9,7 +9,7 @@
 
 // Windows-1250, the Romanian ANSI code page, in which every 8-bit file of the program is
 // written: the tables, the archive's names and the exports.
-namespace norvix::codepage {
+namespace norvix::platform::codepage {
 
 QString decode(QByteArrayView bytes);
 
@@ -33,4 +33,4 @@ QByteArray encode(QStringView text);
 // encode() into `out`, which has room for text.size() bytes: one byte for each character.
 void encodeInto(QStringView text, char* out);
 
-} // namespace norvix::codepage
+} // namespace norvix::platform::codepage

@@ -3,7 +3,7 @@
 #include <QLocale>
 #include <QRegularExpression>
 
-namespace norvix::dates {
+namespace norvix::platform::dates {
 
 namespace {
 
@@ -33,4 +33,4 @@ QDate fromText(const QString& text) {
     return QDate::fromString(text.trimmed(), format());
 }
 
-} // namespace norvix::dates
+} // namespace norvix::platform::dates

@@ -2,7 +2,7 @@
 
 #include <stdexcept>
 
-namespace norvix::display {
+namespace norvix::platform::display {
 
 namespace {
 const Display* installed = nullptr;
@@ -18,4 +18,4 @@ void install(const Display* display) {
     installed = display;
 }
 
-} // namespace norvix::display
+} // namespace norvix::platform::display

@@ -5,7 +5,7 @@
 // What documents measured on the screen take from it: its logical resolution, and what it reports
 // of a font once it has matched one for it. The windowed program and norvix-cli install the
 // screen they run on (platform/gui/ScreenDisplay.h); tests install screens of their own.
-namespace norvix::display {
+namespace norvix::platform::display {
 
 // A font as a document names it.
 struct FontRequest {
@@ -50,4 +50,4 @@ const Display& current();
 // Not owned; nullptr removes it.
 void install(const Display* display);
 
-} // namespace norvix::display
+} // namespace norvix::platform::display

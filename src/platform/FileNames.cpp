@@ -3,7 +3,7 @@
 #include <QDir>
 #include <QFileInfo>
 
-namespace norvix::files {
+namespace norvix::platform::files {
 
 QString resolveIgnoringCase(const QString& path) {
     const QFileInfo info(path);
@@ -24,4 +24,4 @@ bool existsIgnoringCase(const QString& path) {
     return QFileInfo::exists(resolveIgnoringCase(path));
 }
 
-} // namespace norvix::files
+} // namespace norvix::platform::files

@@ -2,7 +2,7 @@
 
 #include <QString>
 
-namespace norvix::files {
+namespace norvix::platform::files {
 
 // The program names its files as Windows would, without regard to letter case: Om.dbf also
 // means an existing OM.DBF. Gives the path under which the file named by the last part of
@@ -12,4 +12,4 @@ QString resolveIgnoringCase(const QString& path);
 // Whether such a file exists.
 bool existsIgnoringCase(const QString& path);
 
-} // namespace norvix::files
+} // namespace norvix::platform::files

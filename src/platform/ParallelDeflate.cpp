@@ -11,7 +11,7 @@
 #include <mutex>
 #include <vector>
 
-namespace norvix::backup {
+namespace norvix::platform {
 
 namespace {
 
@@ -292,4 +292,4 @@ void deflateParallel(qint64 size, const DeflateIo& io, int threads) {
     deflater.finish();
 }
 
-} // namespace norvix::backup
+} // namespace norvix::platform

@@ -11,7 +11,7 @@
 // deflated on its own with the last 32 KiB of the block before as its dictionary and ended on
 // a byte boundary, and the blocks joined in order, with one checksum combined from theirs. Any
 // zlib inflates the result as a single stream. A few blocks per thread are in memory at a time.
-namespace norvix::backup {
+namespace norvix::platform {
 
 // zlib refusing to compress; a failure of the input or of the output is the caller's own and
 // goes through as it is.
@@ -76,4 +76,4 @@ struct DeflateIo {
 // `io`. `threads` 0 takes the cores the process may run on.
 void deflateParallel(qint64 size, const DeflateIo& io, int threads = 0);
 
-} // namespace norvix::backup
+} // namespace norvix::platform

@@ -10,7 +10,7 @@
 #include <unistd.h>
 #endif
 
-namespace norvix::folders {
+namespace norvix::platform::folders {
 
 namespace {
 
@@ -47,4 +47,4 @@ QString privateTemporaryFolder() {
     return isPrivateFolder(root) ? root : QString();
 }
 
-} // namespace norvix::folders
+} // namespace norvix::platform::folders

@@ -3,7 +3,7 @@
 #include <QCoreApplication>
 #include <QDir>
 
-namespace norvix::folders {
+namespace norvix::platform::folders {
 
 QString programFolder() {
     QString folder = qEnvironmentVariable("NORVIX_HOME");
@@ -17,4 +17,4 @@ QString dataFolder() {
     return QDir(programFolder()).filePath(QStringLiteral("Data"));
 }
 
-} // namespace norvix::folders
+} // namespace norvix::platform::folders

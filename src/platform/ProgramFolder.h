@@ -2,7 +2,7 @@
 
 #include <QString>
 
-namespace norvix::folders {
+namespace norvix::platform::folders {
 
 // The folder of the executable, or the value of NORVIX_HOME when that is set; without a
 // trailing separator.
@@ -11,4 +11,4 @@ QString programFolder();
 // programFolder() followed by "/Data".
 QString dataFolder();
 
-} // namespace norvix::folders
+} // namespace norvix::platform::folders

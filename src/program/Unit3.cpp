@@ -170,7 +170,7 @@ void TForm3::showEvent(QShowEvent* event) {
 }
 
 void TForm3::FormShow() {
-    Label1->setText(norvix::dates::toText(QDate::currentDate()));
+    Label1->setText(norvix::platform::dates::toText(QDate::currentDate()));
     dockToScreen();
 }
 

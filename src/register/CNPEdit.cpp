@@ -10,7 +10,7 @@
 
 namespace {
 
-namespace keys = norvix::keys;
+namespace keys = norvix::platform::keys;
 
 // The Windows key code of the keys that KeyDown acts on, 0 for every other key.
 quint16 windowsKeyCode(const QKeyEvent* event) {

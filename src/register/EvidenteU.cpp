@@ -68,7 +68,7 @@ QLabel* boldLabel(const QString& text, QWidget* parent) {
 QDateEdit* datePicker(const char* name, QWidget* parent) {
     auto* picker = new DatePicker(parent);
     picker->setObjectName(QLatin1String(name));
-    picker->setDisplayFormat(norvix::dates::format());
+    picker->setDisplayFormat(norvix::platform::dates::format());
     picker->setButtonSymbols(QAbstractSpinBox::UpDownArrows);
     picker->setCalendarPopup(false);
     return picker;
@@ -205,7 +205,7 @@ void TEvidente::buildGrid() {
     // A code or a date cut short is of no use to the clerk, so these columns widen when the
     // font is wider than the one the widths were drawn for.
     const QString code(13, QLatin1Char('0'));
-    const QString date = QDate(2000, 12, 28).toString(norvix::dates::format());
+    const QString date = QDate(2000, 12, 28).toString(norvix::platform::dates::format());
     const auto drawn = registerColumns();
     for (int i = 0; i < int(drawn.size()); ++i) {
         const QLatin1String field(drawn[i].field);

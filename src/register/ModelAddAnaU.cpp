@@ -60,7 +60,7 @@ protected:
         QString text = source->text();
         text.remove(QLatin1Char('\r'));
         for (QChar c : text)
-            if (!isLineBreak(c) && !norvix::codepage::canEncode(c))
+            if (!isLineBreak(c) && !norvix::platform::codepage::canEncode(c))
                 return;
         qsizetype end = 0;
         while (end < text.size() && fits(text.left(end + 1)))
@@ -82,7 +82,7 @@ private:
     // Whether the remarks, with `typed` in place of the selection, still fit the table.
     bool fits(const QString& typed) const {
         for (QChar c : typed)
-            if (!isLineBreak(c) && !norvix::codepage::canEncode(c))
+            if (!isLineBreak(c) && !norvix::platform::codepage::canEncode(c))
                 return false;
         const QTextCursor cursor = textCursor();
         QString text = toPlainText();
@@ -110,7 +110,7 @@ QComboBox* makeList(const char* name, const QStringList& items, QWidget* parent)
 DatePicker* makeDate(const char* name, QWidget* parent) {
     auto* date = new DatePicker(parent);
     date->setObjectName(QLatin1String(name));
-    date->setDisplayFormat(norvix::dates::format());
+    date->setDisplayFormat(norvix::platform::dates::format());
     date->setCalendarPopup(false);
     // The default range starts in 1752: an older stored date would be moved on save.
     date->setDateRange(QDate(100, 1, 1), QDate(9999, 12, 31));
@@ -376,7 +376,7 @@ void TAddOm::CNPChange() {
 }
 
 void TAddOm::EnterTab(int& Key) {
-    if (Key != norvix::keys::enter)
+    if (Key != norvix::platform::keys::enter)
         return;
     // As after Tab: the style then marks the focused control, also a list or a check box.
     setAttribute(Qt::WA_KeyboardFocusChange);
@@ -385,7 +385,7 @@ void TAddOm::EnterTab(int& Key) {
 }
 
 void TAddOm::FormKeyDown(int& Key) {
-    if (Key != norvix::keys::escape)
+    if (Key != norvix::platform::keys::escape)
         return;
     BitBtn1Click();
     Key = 0;
@@ -397,9 +397,9 @@ bool TAddOm::eventFilter(QObject* watched, QEvent* event) {
     const auto* press = static_cast<QKeyEvent*>(event);
     int key = 0;
     if (press->key() == Qt::Key_Return || press->key() == Qt::Key_Enter)
-        key = norvix::keys::enter;
+        key = norvix::platform::keys::enter;
     else if (press->key() == Qt::Key_Escape)
-        key = norvix::keys::escape;
+        key = norvix::platform::keys::escape;
     if (key == 0)
         return QDialog::eventFilter(watched, event);
     FormKeyDown(key);

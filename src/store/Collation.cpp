@@ -36,7 +36,7 @@ ByteWeights::ByteWeights() {
     std::vector<Candidate> candidates;
     for (int value = 0x20; value < 0x100; ++value) {
         const char byte = char(value);
-        const QString text = codepage::decode(QByteArrayView(&byte, 1));
+        const QString text = platform::codepage::decode(QByteArrayView(&byte, 1));
         const QChar::Category category = text[0].category();
         if (category == QChar::Other_Control || category == QChar::Other_Format ||
             category == QChar::Other_NotAssigned)

@@ -654,7 +654,7 @@ void DbfFile::create(const QString& path, QList<FieldDescriptor> fields) {
     };
     if (fields.isEmpty())
         refuse(QStringLiteral("nu are niciun camp"));
-    if (files::existsIgnoringCase(path))
+    if (platform::files::existsIgnoringCase(path))
         refuse(QStringLiteral("exista deja un fisier cu acest nume"));
 
     QSet<QString> names;
@@ -735,7 +735,7 @@ DbfFile DbfFile::open(const QString& path, Access access) {
     // folder may hold old and new files side by side.
     finishInterruptedReplacement(QFileInfo(path).absolutePath());
     auto state = std::make_unique<State>();
-    state->path = files::resolveIgnoringCase(path);
+    state->path = platform::files::resolveIgnoringCase(path);
     state->access = access;
     const bool writing = access != Access::Shared;
     const bool alone = access == Access::Exclusive;
@@ -1085,7 +1085,7 @@ bool DbfFile::isWorkFile(const QString& fileName) {
 }
 
 void DbfFile::finishInterruptedWrite(const QString& path) {
-    if (Journal::existsFor(files::resolveIgnoringCase(path)))
+    if (Journal::existsFor(platform::files::resolveIgnoringCase(path)))
         (void)open(path, Access::Shared);
 }
 

@@ -126,7 +126,7 @@ bool parseDate(const char* p, int& year, int& month, int& day) {
 class DatePattern {
 public:
     DatePattern() {
-        const QString format = dates::format();
+        const QString format = platform::dates::format();
         for (qsizetype i = 0; i < format.size();) {
             const QChar c = format[i];
             qsizetype run = 1;
@@ -151,7 +151,7 @@ public:
 
     QString text(int year, int month, int day) const {
         if (!usable_)
-            return dates::toText(QDate(year, month, day));
+            return platform::dates::toText(QDate(year, month, day));
         char16_t out[64];
         qsizetype size = 0;
         const auto two = [&](int value, bool pad) {
@@ -222,7 +222,7 @@ bool isNull(const FieldDescriptor& field, const char* record) {
 QString displayText(const FieldDescriptor& field, const char* record) {
     switch (field.type) {
     case FieldType::Character:
-        return codepage::decode(rawValue(field, record));
+        return platform::codepage::decode(rawValue(field, record));
     case FieldType::Numeric:
     case FieldType::Float: {
         const QByteArrayView text = numberText(field, record);
@@ -232,7 +232,8 @@ QString displayText(const FieldDescriptor& field, const char* record) {
             return QString::fromLatin1(text);
         const std::optional<double> value = parseNumber(text);
         if (!value)
-            return codepage::decode(text); // what another program left there, as it stands
+            return platform::codepage::decode(
+                text); // what another program left there, as it stands
         if (field.decimals > 0)
             return QString::number(*value, 'f', field.decimals);
         return numberAsText(*value);
@@ -266,7 +267,7 @@ QString displayText(const FieldDescriptor& field, const char* record) {
 void appendDisplayUtf8(const FieldDescriptor& field, const char* record, std::string& out) {
     switch (field.type) {
     case FieldType::Character:
-        codepage::appendUtf8(rawValue(field, record), out);
+        platform::codepage::appendUtf8(rawValue(field, record), out);
         return;
     case FieldType::Numeric:
     case FieldType::Float:
@@ -310,7 +311,7 @@ void writeNull(const FieldDescriptor& field, char* record) {
 void writeText(const FieldDescriptor& field, QStringView text, char* record) {
     switch (field.type) {
     case FieldType::Character: {
-        const qsizetype bad = codepage::firstUnencodable(text);
+        const qsizetype bad = platform::codepage::firstUnencodable(text);
         if (bad >= 0) {
             const bool pair = text[bad].isHighSurrogate() && bad + 1 < text.size();
             const QStringView character = text.sliced(bad, pair ? 2 : 1);
@@ -328,7 +329,7 @@ void writeText(const FieldDescriptor& field, QStringView text, char* record) {
                        .arg(shown(text), field.name)
                        .arg(text.size())
                        .arg(field.length));
-        const QByteArray bytes = codepage::encode(text);
+        const QByteArray bytes = platform::codepage::encode(text);
         putPadded(field, bytes.constData(), bytes.size(), record, false);
         return;
     }
@@ -348,10 +349,10 @@ void writeText(const FieldDescriptor& field, QStringView text, char* record) {
     case FieldType::Date: {
         if (text.trimmed().isEmpty())
             return writeNull(field, record);
-        const QDate value = dates::fromText(text.toString());
+        const QDate value = platform::dates::fromText(text.toString());
         if (!value.isValid())
             refuse(QStringLiteral("Valoarea \"%1\" a coloanei %2 nu este o data in formatul %3.")
-                       .arg(shown(text), field.name, dates::format()));
+                       .arg(shown(text), field.name, platform::dates::format()));
         return writeDate(field, value, record);
     }
     case FieldType::Logical: {
@@ -418,11 +419,11 @@ void writeDate(const FieldDescriptor& field, QDate value, char* record) {
         return;
     }
     case FieldType::Character:
-        return writeText(field, dates::toText(value), record);
+        return writeText(field, platform::dates::toText(value), record);
     case FieldType::Numeric:
     case FieldType::Float:
     case FieldType::Logical:
-        wrongKind(field, dates::toText(value), kindOf(field));
+        wrongKind(field, platform::dates::toText(value), kindOf(field));
     }
 }
 

@@ -12,7 +12,7 @@ QString path(const QString& dataFolder) {
 }
 
 bool exists(const QString& dataFolder) {
-    return files::existsIgnoringCase(dataFolder + QLatin1Char('/') + createdName);
+    return platform::files::existsIgnoringCase(dataFolder + QLatin1Char('/') + createdName);
 }
 
 QString quotedPath(const QString& path) {

@@ -392,18 +392,18 @@ PredicateTerm compareTerm(const FieldDescriptor& field, sql::Op op, const Parame
         else if (value.kind == ParameterValue::Kind::Number)
             text = QString::number(value.number, 'f', -1);
         else
-            text = dates::toText(value.date);
+            text = platform::dates::toText(value.date);
         const bool prefix =
             wildcard && text.endsWith(u'*') && (op == sql::Op::Equal || op == sql::Op::NotEqual);
         if (prefix)
             text.chop(1);
-        if (codepage::firstUnencodable(text) >= 0) {
+        if (platform::codepage::firstUnencodable(text) >= 0) {
             // No stored value can hold such a character.
             term.kind = PredicateTerm::Kind::Constant;
             term.constant = op == sql::Op::NotEqual;
             return term;
         }
-        term.bytes = codepage::encode(text);
+        term.bytes = platform::codepage::encode(text);
         if (prefix) {
             term.kind = PredicateTerm::Kind::TextPrefix;
             if (term.bytes.size() > field.length) {
@@ -461,11 +461,11 @@ PredicateTerm compareTerm(const FieldDescriptor& field, sql::Op op, const Parame
                     term = {PredicateTerm::Kind::Constant, op, 0, 0, {}, 0, false};
                 return term;
             }
-            date = dates::fromText(value.text);
+            date = platform::dates::fromText(value.text);
             if (!date.isValid())
                 return fail(QStringLiteral("data '%1' pentru coloana %2 nu exista (se astepta "
                                            "formatul %3)")
-                                .arg(value.text, field.name, dates::format()));
+                                .arg(value.text, field.name, platform::dates::format()));
         } else {
             return fail(QStringLiteral("coloana de tip data %1 nu se poate compara cu un numar")
                             .arg(field.name));

@@ -177,7 +177,7 @@ std::vector<std::uint32_t> rankDistinct(const char* records, int recordLength, c
             if (!collator)
                 collator.emplace(collation::romanian());
             std::string().swap(keys[i].bytes);
-            keys[i].collated.emplace(collator->sortKey(codepage::decode(value)));
+            keys[i].collated.emplace(collator->sortKey(platform::codepage::decode(value)));
         }
     });
     auto compareKeys = [&](std::int32_t a, std::int32_t b) {
@@ -189,8 +189,8 @@ std::vector<std::uint32_t> rankDistinct(const char* records, int recordLength, c
             return x.collated->compare(*y.collated);
         // One key of each kind: the collator compares the texts themselves.
         thread_local QCollator collator(collation::romanian());
-        return collator.compare(codepage::decode(valueOf(size_t(a))),
-                                codepage::decode(valueOf(size_t(b))));
+        return collator.compare(platform::codepage::decode(valueOf(size_t(a))),
+                                platform::codepage::decode(valueOf(size_t(b))));
     };
     parallelSort(sorted, [&](std::int32_t a, std::int32_t b) {
         const int c = compareKeys(a, b);

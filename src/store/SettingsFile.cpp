@@ -32,10 +32,11 @@ struct Lines {
     Encoding encoding = Encoding::CodePage;
 
     QString decode(QByteArrayView bytes) const {
-        return encoding == Encoding::CodePage ? codepage::decode(bytes) : QString::fromUtf8(bytes);
+        return encoding == Encoding::CodePage ? platform::codepage::decode(bytes)
+                                              : QString::fromUtf8(bytes);
     }
     QByteArray encode(const QString& text) const {
-        return encoding == Encoding::CodePage ? codepage::encode(text) : text.toUtf8();
+        return encoding == Encoding::CodePage ? platform::codepage::encode(text) : text.toUtf8();
     }
 };
 
@@ -219,7 +220,7 @@ Place find(const Lines& content, const QString& section, const QString& key) {
 } // namespace
 
 SettingsFile::SettingsFile(QString path)
-    : path_(files::resolveIgnoringCase(path)) {}
+    : path_(platform::files::resolveIgnoringCase(path)) {}
 
 QString SettingsFile::read(const QString& section, const QString& key) const {
     const Lines content = load(path_);
@@ -234,7 +235,7 @@ void SettingsFile::write(const QString& section, const QString& key, const QStri
     };
     if (breaksLines(section) || breaksLines(key) || breaksLines(value) ||
         section.contains(QLatin1Char(']')) || key.contains(QLatin1Char('=')) ||
-        trimmed(codepage::encode(key)).isEmpty())
+        trimmed(platform::codepage::encode(key)).isEmpty())
         throw StoreError(QStringLiteral("Cheia \"%1\" din sectiunea \"%2\" nu poate fi scrisa in "
                                         "fisierul %3.")
                              .arg(key, section, shown(path_)));

@@ -71,7 +71,7 @@ QString settledPath(const QString& written) {
 
 void create(const sql::Statement& s) {
     const QString path = settledPath(s.table);
-    if (files::existsIgnoringCase(path))
+    if (platform::files::existsIgnoringCase(path))
         fail(s.table, QStringLiteral("tabela exista deja"), {});
     QList<FieldDescriptor> fields;
     for (const sql::ColumnDefinition& c : s.columns)
@@ -92,7 +92,7 @@ QString localPath(const QString& written) {
 }
 
 QString existingTable(const QString& written) {
-    const QString found = files::resolveIgnoringCase(settledPath(written));
+    const QString found = platform::files::resolveIgnoringCase(settledPath(written));
     if (!QFileInfo(found).isFile())
         throw StoreError(sql::tableMessage(written, QStringLiteral("fisierul tabelei nu exista.")));
     return found;

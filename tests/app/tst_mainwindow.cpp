@@ -132,7 +132,7 @@ private slots:
         auto* label = form_->findChild<QLabel*>(QStringLiteral("Label1"));
         QVERIFY(label);
         form_->show();
-        const QString today = norvix::dates::toText(QDate::currentDate());
+        const QString today = norvix::platform::dates::toText(QDate::currentDate());
         QCOMPARE(label->text(), today);
         // The tests run without a locale, where the program writes day.month.year.
         QVERIFY(QRegularExpression(QStringLiteral("^\\d\\d\\.\\d\\d\\.\\d{4}$"))

@@ -22,7 +22,7 @@
 #include <QWindow>
 
 using namespace backuptest;
-namespace dialogs = norvix::dialogs;
+namespace dialogs = norvix::platform::dialogs;
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <QTest>
 #include <QTimer>
 
-namespace dialogs = norvix::dialogs;
+namespace dialogs = norvix::platform::dialogs;
 
 namespace {
 

@@ -21,7 +21,7 @@ using norvix::population::Deceased;
 namespace {
 
 bool fits(const QString& text, int width) {
-    return text.size() <= width && norvix::codepage::firstUnencodable(text) < 0;
+    return text.size() <= width && norvix::platform::codepage::firstUnencodable(text) < 0;
 }
 
 } // namespace

@@ -96,7 +96,7 @@ private slots:
         const QString png = out.filePath(QStringLiteral("piramida.png"));
         const CliResult run =
             runCli({QStringLiteral("stats"), table.folder(), QStringLiteral("--at"),
-                    norvix::dates::toText(at), QStringLiteral("--png"), png});
+                    norvix::platform::dates::toText(at), QStringLiteral("--png"), png});
         QVERIFY2(run.exitCode == 0, qPrintable(describe(run)));
 
         QStringList expected{u"Populația la 15.06.2026\t4"_qs, QString(),

@@ -9,7 +9,7 @@ class TestCliCnp : public QObject {
 
 private slots:
     void oneLinePerCode() {
-        const QString today = norvix::dates::toText(QDate::currentDate());
+        const QString today = norvix::platform::dates::toText(QDate::currentDate());
         const CliResult run = runCli({QStringLiteral("cnp"), QStringLiteral("1800101000001"),
                                       QStringLiteral("7000229000006"), QStringLiteral("2850315"),
                                       QStringLiteral("12A"), QString()});

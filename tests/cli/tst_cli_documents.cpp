@@ -48,8 +48,8 @@ private slots:
         const QString written = fixture.file(QStringLiteral("lista") + extension);
         QCOMPARE(result.outLines(), QStringList{QDir::toNativeSeparators(written)});
 
-        const norvix::display::ScreenDisplay screen;
-        norvix::display::install(&screen);
+        const norvix::platform::display::ScreenDisplay screen;
+        norvix::platform::display::install(&screen);
         const auto listing = fixture.listing(QStringLiteral("DATAN"), "(LOCALIT='BRAN')");
         ListingSource source(*listing);
         TmxCustomExport exporter;
@@ -59,7 +59,7 @@ private slots:
         exporter.ExportStyle = xsFile;
         exporter.FileName = fixture.file(QStringLiteral("fereastra"));
         const QByteArray expected = readFile(exporter.RunExport());
-        norvix::display::install(nullptr);
+        norvix::platform::display::install(nullptr);
 
         QVERIFY(expected.size() > 200);
         if (type == xtRTF || type == xtWord)

@@ -6,21 +6,21 @@
 
 // A screen of a chosen resolution that reports each font family as a test sets it, and every
 // other one as a proportional sans-serif font holding the Romanian letters.
-class FakeDisplay : public norvix::display::Display {
+class FakeDisplay : public norvix::platform::display::Display {
 public:
     explicit FakeDisplay(int dotsPerInch = 96)
         : dotsPerInch(dotsPerInch) {
-        norvix::display::install(this);
+        norvix::platform::display::install(this);
     }
-    ~FakeDisplay() override { norvix::display::install(nullptr); }
+    ~FakeDisplay() override { norvix::platform::display::install(nullptr); }
 
     int logicalDotsPerInch() const override { return dotsPerInch; }
-    norvix::display::FontReport
-    reportFont(const norvix::display::FontRequest& font) const override {
-        return reports.value(
-            font.family, {norvix::display::familySwiss | 1, norvix::display::eastEuropeCharset});
+    norvix::platform::display::FontReport
+    reportFont(const norvix::platform::display::FontRequest& font) const override {
+        return reports.value(font.family, {norvix::platform::display::familySwiss | 1,
+                                           norvix::platform::display::eastEuropeCharset});
     }
 
     int dotsPerInch;
-    QHash<QString, norvix::display::FontReport> reports;
+    QHash<QString, norvix::platform::display::FontReport> reports;
 };

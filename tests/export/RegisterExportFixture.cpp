@@ -119,7 +119,7 @@ void RegisterExportFixture::filter(const QString& text) {
 }
 
 QStringList fileLines(const QString& path) {
-    QStringList lines = codepage::decode(readFile(path)).split(QStringLiteral("\r\n"));
+    QStringList lines = platform::codepage::decode(readFile(path)).split(QStringLiteral("\r\n"));
     if (!lines.isEmpty() && lines.last().isEmpty())
         lines.removeLast();
     return lines;

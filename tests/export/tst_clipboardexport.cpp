@@ -56,7 +56,7 @@ private slots:
         QCOMPARE(messages, QStringList{"Tabelul a fost copiat in Clipboard! | OK | information"});
         // The same text as the fixed-width file, byte for byte once encoded.
         const QString text = QGuiApplication::clipboard()->text();
-        QCOMPARE(norvix::codepage::encode(text), expectedBytes("register.txt"));
+        QCOMPARE(norvix::platform::codepage::encode(text), expectedBytes("register.txt"));
     }
 
     void withoutTheMessage() {

@@ -29,7 +29,8 @@ private slots:
         exporter.Options &= ~xoShowExportDate;
 
         const QStringList written =
-            norvix::codepage::decode(readFile(exporter.RunExport())).split(QStringLiteral("\r\n"));
+            norvix::platform::codepage::decode(readFile(exporter.RunExport()))
+                .split(QStringLiteral("\r\n"));
         QCOMPARE(written.value(2),
                  QStringLiteral("#|[Numele si prenumele/50/1h]|[Tatal/24/1h]|[Mama/24/1h]|"
                                 "[Localitatea/24/1h]|[Adresa/60/1h]|[C.N.P./13/3h]|[Sex/1/3h]|"
@@ -55,7 +56,7 @@ private slots:
         TmxCustomExport exporter;
         applyRegisterSettings(exporter);
         exportToFile(exporter, source, xtTXT, fixture.file(QStringLiteral("lista")));
-        const QString text = norvix::codepage::decode(readFile(exporter.RunExport()));
+        const QString text = norvix::platform::codepage::decode(readFile(exporter.RunExport()));
         QVERIFY(!text.contains(QStringLiteral("ANDREI")));
         QVERIFY(text.indexOf(QStringLiteral("ŞTEFĂNESCU")) < text.indexOf(QStringLiteral("POP")));
     }

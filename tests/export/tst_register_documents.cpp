@@ -53,7 +53,8 @@ QList<QStringList> registerTexts() {
 constexpr char exportDate[] = "Creat la 21.12.2026 09:05:07";
 
 QByteArray lines(const QStringList& list) {
-    return norvix::codepage::encode(list.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"));
+    return norvix::platform::codepage::encode(list.join(QStringLiteral("\r\n")) +
+                                              QStringLiteral("\r\n"));
 }
 
 // The rows of a CSV file as LibreOffice writes it: comma-separated, fields with a comma, a

@@ -5,7 +5,7 @@
 #include <QTest>
 
 using namespace norvix::exporting;
-namespace display = norvix::display;
+namespace display = norvix::platform::display;
 
 class TestRtfText : public QObject {
     Q_OBJECT

@@ -65,10 +65,10 @@ private slots:
     // The quick reading gives what the program's own reading gives, for every shape of text.
     void datesReadAsTheProgramReadsThem() {
         const QDate day(1983, 5, 17);
-        const QString text = norvix::dates::toText(day);
+        const QString text = norvix::platform::dates::toText(day);
         QStringList texts{text,
-                          norvix::dates::toText(QDate(2000, 2, 29)),
-                          norvix::dates::toText(QDate(1890, 1, 1)),
+                          norvix::platform::dates::toText(QDate(2000, 2, 29)),
+                          norvix::platform::dates::toText(QDate(1890, 1, 1)),
                           QStringLiteral(" ") + text,
                           text + QStringLiteral(" "),
                           QString(text).replace(QLatin1Char('7'), QLatin1Char('x')),
@@ -81,7 +81,8 @@ private slots:
                           QString()};
         const xlsx::DateReader reader;
         for (const QString& each : texts)
-            QVERIFY2(reader.read(each) == norvix::dates::fromText(each), qPrintable(each));
+            QVERIFY2(reader.read(each) == norvix::platform::dates::fromText(each),
+                     qPrintable(each));
         QCOMPARE(reader.read(text), day);
     }
 

@@ -10,18 +10,18 @@ class TestCodePage : public QObject {
 private slots:
     void romanianLettersRoundTrip() {
         const QString text = QStringLiteral("ĂÂÎŞŢăâîşţ ÉÖ€„”");
-        const QByteArray bytes = codepage::encode(text);
+        const QByteArray bytes = platform::codepage::encode(text);
         QCOMPARE(bytes,
                  QByteArray("\xC3\xC2\xCE\xAA\xDE\xE3\xE2\xEE\xBA\xFE \xC9\xD6\x80\x84\x94"));
-        QCOMPARE(codepage::decode(bytes), text);
+        QCOMPARE(platform::codepage::decode(bytes), text);
     }
 
     void everyByteDecodesAndEncodesBack() {
         for (int byte = 1; byte < 256; ++byte) {
             const char original = static_cast<char>(byte);
-            const QString decoded = codepage::decode(QByteArrayView(&original, 1));
+            const QString decoded = platform::codepage::decode(QByteArrayView(&original, 1));
             QCOMPARE(decoded.size(), 1);
-            QCOMPARE(codepage::encodeChar(decoded[0]), original);
+            QCOMPARE(platform::codepage::encodeChar(decoded[0]), original);
         }
     }
 
@@ -38,28 +38,29 @@ private slots:
                     text[at] = odd;
                     QByteArray expected;
                     for (const QChar c : text) {
-                        const char byte = codepage::encodeChar(c);
+                        const char byte = platform::codepage::encodeChar(c);
                         expected += byte != 0 ? byte : '?';
                     }
-                    QCOMPARE(codepage::encode(text), expected);
+                    QCOMPARE(platform::codepage::encode(text), expected);
                     QString decoded;
                     for (const char byte : expected)
-                        decoded += codepage::decode(QByteArrayView(&byte, 1));
-                    QCOMPARE(codepage::decode(expected), decoded);
+                        decoded += platform::codepage::decode(QByteArrayView(&byte, 1));
+                    QCOMPARE(platform::codepage::decode(expected), decoded);
                 }
             }
         }
     }
 
     void commaBelowBecomesCedilla() {
-        QCOMPARE(codepage::encode(u"ȘșȚț"), QByteArray("\xAA\xBA\xDE\xFE"));
+        QCOMPARE(platform::codepage::encode(u"ȘșȚț"), QByteArray("\xAA\xBA\xDE\xFE"));
     }
 
     void unencodableIsFound() {
-        QCOMPARE(codepage::firstUnencodable(u"ABC"), -1);
-        QCOMPARE(codepage::firstUnencodable(u"AB\u4E2D"), 2);
-        QCOMPARE(codepage::firstUnencodable(u"Ł\u0141\u00F1"), 2); // ñ is not in the code page
-        QVERIFY(!codepage::canEncode(QChar(0)));
+        QCOMPARE(platform::codepage::firstUnencodable(u"ABC"), -1);
+        QCOMPARE(platform::codepage::firstUnencodable(u"AB\u4E2D"), 2);
+        QCOMPARE(platform::codepage::firstUnencodable(u"Ł\u0141\u00F1"),
+                 2); // ñ is not in the code page
+        QVERIFY(!platform::codepage::canEncode(QChar(0)));
     }
 };
 

@@ -167,11 +167,11 @@ private slots:
 
         // The deflate's workers, counted while it writes: one per core, beside this thread.
         int most = 0;
-        const QByteArray input(40 * backup::deflateBlockSize, 'x');
-        backup::ParallelDeflater deflater(
+        const QByteArray input(40 * platform::deflateBlockSize, 'x');
+        platform::ParallelDeflater deflater(
             [&](const char*, qint64) { most = std::max(most, threadCount()); });
-        for (qint64 at = 0; at < input.size(); at += backup::deflateBlockSize)
-            deflater.write(input.constData() + at, backup::deflateBlockSize);
+        for (qint64 at = 0; at < input.size(); at += platform::deflateBlockSize)
+            deflater.write(input.constData() + at, platform::deflateBlockSize);
         deflater.finish();
         QCOMPARE(most - before, cores);
 #else

@@ -8,7 +8,7 @@
 
 #include <stdexcept>
 
-using norvix::backup::deflateBlockSize;
+using norvix::platform::deflateBlockSize;
 
 namespace {
 
@@ -32,7 +32,7 @@ QByteArray sample(qint64 size, quint32 seed) {
 QByteArray deflated(const QByteArray& input, int threads) {
     QByteArray out;
     qint64 at = 0;
-    norvix::backup::DeflateIo io;
+    norvix::platform::DeflateIo io;
     io.read = [&](char* into, qint64 length) {
         QVERIFY(at + length <= input.size());
         if (length > 0)
@@ -46,7 +46,7 @@ QByteArray deflated(const QByteArray& input, int threads) {
     io.between = [&] {
         ++rounds;
     };
-    norvix::backup::deflateParallel(input.size(), io, threads);
+    norvix::platform::deflateParallel(input.size(), io, threads);
     [&] {
         QCOMPARE(at, qint64(input.size()));
     }();
@@ -134,9 +134,9 @@ private slots:
         QFETCH(qint64, piece);
         const QByteArray input = sample(size, quint32(size + 1));
         QByteArray stream;
-        norvix::backup::ParallelDeflater deflater(
+        norvix::platform::ParallelDeflater deflater(
             [&](const char* bytes, qint64 length) { stream.append(bytes, length); },
-            {1, norvix::backup::DeflateContainer::Raw, 3});
+            {1, norvix::platform::DeflateContainer::Raw, 3});
         for (qint64 at = 0; at < size; at += piece)
             deflater.write(input.constData() + at, std::min(piece, size - at));
         deflater.finish();
@@ -169,12 +169,12 @@ private slots:
         int calls = 0;
         bool failed = false;
         {
-            norvix::backup::ParallelDeflater deflater(
+            norvix::platform::ParallelDeflater deflater(
                 [&](const char*, qint64) {
                     if (++calls == 3)
                         throw std::runtime_error("disk full");
                 },
-                {1, norvix::backup::DeflateContainer::Raw, 4});
+                {1, norvix::platform::DeflateContainer::Raw, 4});
             try {
                 for (qint64 at = 0; at < input.size(); at += 10000)
                     deflater.write(input.constData() + at,

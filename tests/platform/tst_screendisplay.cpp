@@ -3,7 +3,7 @@
 #include <QGuiApplication>
 #include <QTest>
 
-using namespace norvix::display;
+using namespace norvix::platform::display;
 
 namespace {
 

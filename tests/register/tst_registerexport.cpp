@@ -32,8 +32,8 @@ using norvix::testing::PersonRecord;
 using norvix::testing::Sex;
 
 using namespace norvix::exporting;
-namespace dialogs = norvix::dialogs;
-namespace shell = norvix::shell;
+namespace dialogs = norvix::platform::dialogs;
+namespace shell = norvix::platform::shell;
 
 namespace {
 
@@ -290,7 +290,7 @@ private slots:
     // next export in the run writes beside it with its own extension, asking nothing, and
     // again over its own file; a file the clerk did not choose is replaced only after a DA.
     void fileStyleAsksOnceAndBeforeReplacing() {
-        const QString chosen = norvix::folders::programFolder() + "/lista";
+        const QString chosen = norvix::platform::folders::programFolder() + "/lista";
         const QString html = chosen + ".HTML";
         QFile earlier(html);
         QVERIFY(earlier.open(QIODevice::WriteOnly));
@@ -321,7 +321,7 @@ private slots:
         QVERIFY(asked[0].save);
         QCOMPARE(asked[0].options.title, QStringLiteral("Save document"));
         QCOMPARE(asked[0].options.filter, QStringLiteral("CSV (Comma delimited) (*.csv)|*.CSV"));
-        QCOMPARE(asked[0].options.directory, norvix::folders::programFolder());
+        QCOMPARE(asked[0].options.directory, norvix::platform::folders::programFolder());
         QVERIFY(asked[0].options.overwritePrompt);
         QCOMPARE(question, QStringLiteral("Fisierul %1 exista deja. Il inlocuim?")
                                .arg(QDir::toNativeSeparators(html)));
@@ -333,7 +333,7 @@ private slots:
     }
 
     void cancelledSaveDialogWritesNothing() {
-        const QStringList before = filesIn(norvix::folders::programFolder());
+        const QStringList before = filesIn(norvix::platform::folders::programFolder());
         QString fileName = QStringLiteral("unset");
         fixture->withRegisterOpen([&] {
             dialogs::queueAnswer(QString());
@@ -343,7 +343,7 @@ private slots:
         });
         QCOMPARE(dialogs::takeAsked().size(), 1);
         QCOMPARE(fileName, QString());
-        QCOMPARE(filesIn(norvix::folders::programFolder()), before);
+        QCOMPARE(filesIn(norvix::platform::folders::programFolder()), before);
         QCOMPARE(filesIn(viewFolder->path()), QStringList());
     }
 
@@ -374,7 +374,7 @@ private slots:
     // A target that cannot be written reaches the clerk through the general error report,
     // naming the file, and leaves nothing behind.
     void unwritableTargetIsReported() {
-        const QString folder = norvix::folders::programFolder() + "/lipsa";
+        const QString folder = norvix::platform::folders::programFolder() + "/lipsa";
         QStringList messages;
         fixture->withRegisterOpen([&] {
             fixture->Evidente->Exp1->FileName = folder + "/lista";

@@ -25,7 +25,7 @@ int sign(int value) {
 
 QString shown(const QByteArray& bytes) {
     return QStringLiteral("\"%1\" (%2)")
-        .arg(norvix::codepage::decode(bytes), QString::fromLatin1(bytes.toHex(' ')));
+        .arg(norvix::platform::codepage::decode(bytes), QString::fromLatin1(bytes.toHex(' ')));
 }
 
 // Sorts the samples by their table keys and holds every neighbour against the collator: the
@@ -44,8 +44,8 @@ void agreeWithCollator(const QList<QByteArray>& texts) {
     for (size_t i = 1; i < samples.size(); ++i) {
         const Sample& a = samples[i - 1];
         const Sample& b = samples[i];
-        const int expected = sign(
-            collator.compare(norvix::codepage::decode(a.bytes), norvix::codepage::decode(b.bytes)));
+        const int expected = sign(collator.compare(norvix::platform::codepage::decode(a.bytes),
+                                                   norvix::platform::codepage::decode(b.bytes)));
         const int ours = sign(a.key.compare(b.key));
         if (expected != ours)
             QFAIL(qPrintable(QStringLiteral("%1 against %2: the collator gives %3, the tables %4")
@@ -86,17 +86,17 @@ private slots:
             "AĂÂBCDEFGHIÎJKLMNOPQRSŞTŢUVWXYZaăâbcdefghiîjklmnopqrsştţuvwxyz0123456789 -.,'()/"
             "ÁÄÇÉËÍÓÖÚÜÝŁŃŇŘŚŠŹŽáäçéëíóöúüýłńňřśšźž");
         for (QChar c : weighed)
-            QVERIFY2(
-                byteWeights().weighs(static_cast<unsigned char>(norvix::codepage::encodeChar(c))),
-                qPrintable(QString(c)));
+            QVERIFY2(byteWeights().weighs(
+                         static_cast<unsigned char>(norvix::platform::codepage::encodeChar(c))),
+                     qPrintable(QString(c)));
         for (QChar c : QStringLiteral("\u00DF\u2122\u2026\u00AD\u00B7"))
-            QVERIFY2(
-                !byteWeights().weighs(static_cast<unsigned char>(norvix::codepage::encodeChar(c))),
-                qPrintable(QString(c)));
+            QVERIFY2(!byteWeights().weighs(
+                         static_cast<unsigned char>(norvix::platform::codepage::encodeChar(c))),
+                     qPrintable(QString(c)));
         for (int control = 0; control < 0x20; ++control)
             QVERIFY(!byteWeights().weighs(static_cast<unsigned char>(control)));
         std::string key;
-        QVERIFY(!byteWeights().appendKey(norvix::codepage::encode(u"STRAßE"), key));
+        QVERIFY(!byteWeights().appendKey(norvix::platform::codepage::encode(u"STRAßE"), key));
     }
 
     // Every character weighed and every pair of them, in both orders.
@@ -126,7 +126,7 @@ private slots:
     void generatedNames() {
         QFETCH(QString, alphabet);
         QFETCH(int, longest);
-        QByteArray letters = norvix::codepage::encode(alphabet);
+        QByteArray letters = norvix::platform::codepage::encode(alphabet);
         if (letters.isEmpty())
             for (char b : weighedBytes())
                 letters.append(b);
@@ -157,8 +157,8 @@ private slots:
         QByteArray records;
         for (const QString& name : names) {
             QByteArray record(1 + length, ' ');
-            const QByteArray bytes = norvix::codepage::encode(name);
-            QVERIFY2(norvix::codepage::decode(bytes) == name, qPrintable(name));
+            const QByteArray bytes = norvix::platform::codepage::encode(name);
+            QVERIFY2(norvix::platform::codepage::decode(bytes) == name, qPrintable(name));
             record.replace(1, bytes.size(), bytes);
             records += record;
         }

@@ -84,7 +84,7 @@ void writeAll(QFile& out, const char* data, qint64 size, const QString& archiveP
 // Deflated on every core, as one zlib stream that any zlib reads.
 void compressFile(QFile& in, qint64 size, QFile& out, const QString& archivePath,
                   const Progress& progress) {
-    DeflateIo io;
+    platform::DeflateIo io;
     io.read = [&](char* into, qint64 length) {
         const qint64 got = in.read(into, length);
         if (got != length)
@@ -100,8 +100,8 @@ void compressFile(QFile& in, qint64 size, QFile& out, const QString& archivePath
         progress.events();
     };
     try {
-        deflateParallel(size, io);
-    } catch (const DeflateError& error) {
+        platform::deflateParallel(size, io);
+    } catch (const platform::DeflateError& error) {
         throw ArchiveError(error.message());
     }
 }
@@ -160,7 +160,8 @@ namespace {
 // A name that an archive gives back unchanged: plain, and held by Windows-1250 letter for
 // letter. Ș and ț (comma below) are written as Ş and ţ and would come back under another name.
 bool comesBackUnchanged(const QString& name) {
-    return isPlainFileName(name) && codepage::decode(codepage::encode(name)) == name;
+    return isPlainFileName(name) &&
+           platform::codepage::decode(platform::codepage::encode(name)) == name;
 }
 
 } // namespace
@@ -244,7 +245,7 @@ void writeArchive(const QString& archivePath, const QStringList& files, const Pr
         if (!comesBackUnchanged(name))
             throw ArchiveError(
                 QStringLiteral("Numele fisierului %1 nu poate fi arhivat.").arg(native(files[i])));
-        const QByteArray encoded = codepage::encode(name);
+        const QByteArray encoded = platform::codepage::encode(name);
         const qint64 size = in.size();
         if (size < 1 || size > INT_MAX)
             throw ArchiveError(QStringLiteral("Fisierul %1 nu poate fi arhivat: are %2 octeti.")
@@ -368,7 +369,7 @@ std::optional<ArchiveEntry> ArchiveReader::next() {
         d->fail(QStringLiteral("numele trece de sfarsitul arhivei"));
     std::array<char, maxNameLength> bytes{};
     d->take(bytes.data(), nameLength, "numele");
-    const QString name = codepage::decode(QByteArrayView(bytes.data(), nameLength));
+    const QString name = platform::codepage::decode(QByteArrayView(bytes.data(), nameLength));
     if (!isPlainFileName(name))
         d->fail(QStringLiteral("numele \"%1\" nu este un nume de fisier").arg(name));
     // What a restore could not put in place is refused here, so that a check of the archive

@@ -122,7 +122,7 @@ QStringList filesOf(const QString& folder) {
 } // namespace
 
 QString stagingRoot() {
-    return folders::privateTemporaryFolder();
+    return platform::folders::privateTemporaryFolder();
 }
 
 bool delDir(const QString& folder) {

@@ -10,7 +10,7 @@ void ClipboardWriter::finishDocument() {
     if (!exporter.CopyToClipboard)
         throw ExportError(QStringLiteral("Clipboard-ul nu este disponibil."));
     // The text as a file of the same export holds it, in Windows-1250 and with CR LF.
-    exporter.CopyToClipboard(codepage::decode(output.bytes()));
+    exporter.CopyToClipboard(platform::codepage::decode(output.bytes()));
 }
 
 } // namespace norvix::exporting

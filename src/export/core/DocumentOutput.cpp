@@ -33,7 +33,7 @@ char* DocumentOutput::extend(qsizetype size) {
 
 void DocumentOutput::writeLine(QStringView line) {
     char* out = extend(line.size() + 2);
-    codepage::encodeInto(line, out);
+    platform::codepage::encodeInto(line, out);
     out[line.size()] = '\r';
     out[line.size() + 1] = '\n';
     if (file_ && pending_.size() >= pieceSize)
@@ -41,7 +41,7 @@ void DocumentOutput::writeLine(QStringView line) {
 }
 
 void DocumentOutput::writeText(QStringView text) {
-    codepage::encodeInto(text, extend(text.size()));
+    platform::codepage::encodeInto(text, extend(text.size()));
     if (file_ && pending_.size() >= pieceSize)
         flushPiece();
 }
@@ -62,7 +62,7 @@ void DocumentOutput::writeLinesOf(QStringView text) {
                                     : nextLf < 0 ? nextCr
                                                  : std::min(nextCr, nextLf);
         const qsizetype end = lineBreak < 0 ? size : lineBreak;
-        codepage::encodeInto(text.mid(from, end - from), out);
+        platform::codepage::encodeInto(text.mid(from, end - from), out);
         out += end - from;
         *out++ = '\r';
         *out++ = '\n';

@@ -35,8 +35,8 @@ unsigned customColor(const TmxRTFColors& colors, RTFColorRole role) {
     return 0;
 }
 
-display::FontRequest requestOf(const ExportFont& font) {
-    display::FontRequest request;
+platform::display::FontRequest requestOf(const ExportFont& font) {
+    platform::display::FontRequest request;
     request.family = font.name;
     request.pointSize = font.pointSize();
     request.bold = font.bold;
@@ -63,15 +63,15 @@ QString RTFColorEntry(const TmxRTFOptions& options, RTFColorRole role) {
 
 QString RTFFamilyWord(int pitchAndFamily) {
     switch (pitchAndFamily & 0xF0) {
-    case display::familyDontCare:
+    case platform::display::familyDontCare:
         return QStringLiteral("fdontcare");
-    case display::familySwiss:
+    case platform::display::familySwiss:
         return QStringLiteral("fswiss");
-    case display::familyModern:
+    case platform::display::familyModern:
         return QStringLiteral("fmodern");
-    case display::familyScript:
+    case platform::display::familyScript:
         return QStringLiteral("fscript");
-    case display::familyDecorative:
+    case platform::display::familyDecorative:
         return QStringLiteral("fdecorative");
     default: // also familyRoman
         return QStringLiteral("froman");
@@ -83,7 +83,7 @@ QString RTFCharsetWord(int charset) {
     case 0:
     case 2:
     case 128:
-    case display::eastEuropeCharset: // the document's own code page
+    case platform::display::eastEuropeCharset: // the document's own code page
     case 255:
         return QStringLiteral("fcharset%1").arg(charset);
     default:
@@ -91,8 +91,8 @@ QString RTFCharsetWord(int charset) {
     }
 }
 
-QString RTFFontEntry(int n, const ExportFont& font, const display::Display& display) {
-    const display::FontReport report = display.reportFont(requestOf(font));
+QString RTFFontEntry(int n, const ExportFont& font, const platform::display::Display& display) {
+    const platform::display::FontReport report = display.reportFont(requestOf(font));
     return QStringLiteral("{\\f%1\\%2\\%3 %4;}")
         .arg(n)
         .arg(RTFFamilyWord(report.pitchAndFamily), RTFCharsetWord(report.charset),
@@ -161,7 +161,8 @@ void AppendRTFText(QString& out, QStringView text) {
             out += c;
         } else if (code < 0x80) {
             out += c;
-        } else if (const auto byte = static_cast<unsigned char>(codepage::encodeChar(c))) {
+        } else if (const auto byte =
+                       static_cast<unsigned char>(platform::codepage::encodeChar(c))) {
             out += QLatin1String("\\'");
             out += QLatin1Char(hex[byte >> 4]);
             out += QLatin1Char(hex[byte & 0xF]);

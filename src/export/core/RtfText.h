@@ -28,7 +28,7 @@ QString RTFColorEntry(const TmxRTFOptions& options, RTFColorRole role);
 
 // The entry of font `n` in the font table, with the family and character set that `display`
 // reports for it.
-QString RTFFontEntry(int n, const ExportFont& font, const display::Display& display);
+QString RTFFontEntry(int n, const ExportFont& font, const platform::display::Display& display);
 
 // The family and character-set words of a font as the display reports it: "fswiss",
 // "fcharset238".

@@ -43,7 +43,7 @@ QByteArray RtfWriter::rowStart(const QString& shading, bool header) const {
     // Every column of the source has its cell, also one that is not exported.
     const int cells =
         exporter.source()->ColumnCount() + (exporter.Options.testFlag(xoRowNumbers) ? 1 : 0);
-    const int dotsPerInch = display::current().logicalDotsPerInch();
+    const int dotsPerInch = platform::display::current().logicalDotsPerInch();
     QString start = QStringLiteral("\\trowd\\trgaph108\\trrh260\\trleft0");
     for (int k = 0; k < cells; ++k) {
         start += QLatin1String("\\clvertalc");
@@ -69,7 +69,7 @@ void RtfWriter::write(const QString& text) {
 void RtfWriter::startDocument() {
     const TmxRTFOptions& options = exporter.DOC_RTF;
     const TmxRTFColors& fonts = options.CustomSettings;
-    const display::Display& screen = display::current();
+    const platform::display::Display& screen = platform::display::current();
     // The code page of the escaped bytes, in the first group.
     QString start = QStringLiteral("{\\rtf1\\ansi\\ansicpg1250\\deff0\\deftab720\r\n{\\fonttbl");
     start += RTFFontEntry(0, fonts.DefaultFont, screen);

@@ -45,7 +45,7 @@ int dateSerial(QDate date) {
 // The format's quick form: "dd", "MM" and "yyyy" once each, parted by single characters that
 // are neither letters nor digits, as in dd.MM.yyyy or yyyy-MM-dd.
 DateReader::DateReader()
-    : format_(dates::format()) {
+    : format_(platform::dates::format()) {
     if (format_.size() != 10)
         return;
     qsizetype day = -1, month = -1, year = -1;
@@ -77,7 +77,7 @@ DateReader::DateReader()
 
 QDate DateReader::read(const QString& text) const {
     if (length_ == 0 || text.size() != length_)
-        return dates::fromText(text);
+        return platform::dates::fromText(text);
     const auto digits = [&](qsizetype from, int count) {
         int value = 0;
         for (int i = 0; i < count; ++i) {
@@ -92,12 +92,12 @@ QDate DateReader::read(const QString& text) const {
         const bool field = (at >= day_ && at < day_ + 2) || (at >= month_ && at < month_ + 2) ||
                            (at >= year_ && at < year_ + 4);
         if (!field && text[at] != format_[at])
-            return dates::fromText(text);
+            return platform::dates::fromText(text);
     }
     const int day = digits(day_, 2), month = digits(month_, 2), year = digits(year_, 4);
     const QDate date(year, month, day);
     if (day < 0 || month < 0 || year < 0 || !date.isValid())
-        return dates::fromText(text);
+        return platform::dates::fromText(text);
     return date;
 }
 

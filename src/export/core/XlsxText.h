@@ -21,16 +21,17 @@ bool parseCellReference(std::string_view reference, int& row, int& column);
 // and has no day before 1900), after 9999, or invalid.
 int dateSerial(QDate date);
 
-// Reads the dates of a list in the program's date format (norvix::dates), a whole list
+// Reads the dates of a list in the program's date format (norvix::platform::dates), a whole list
 // quickly: a text of the format's length whose day, month and year stand where the format has
-// them is read on the spot, any other through norvix::dates::fromText, with the same result.
+// them is read on the spot, any other through norvix::platform::dates::fromText, with the same
+// result.
 class DateReader {
 public:
     DateReader();
     QDate read(const QString& text) const;
 
 private:
-    qsizetype length_ = 0; // 0: every text through norvix::dates
+    qsizetype length_ = 0; // 0: every text through norvix::platform::dates
     qsizetype day_ = 0, month_ = 0, year_ = 0;
     QString format_;
 };

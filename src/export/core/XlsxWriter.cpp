@@ -322,9 +322,9 @@ void XlsxWriter::startSheet() {
                                              sheetStart_.size() - before - usedRangeWidth);
         zip_->writeData(rest.constData(), rest.size());
     }
-    sheetDeflater_ = std::make_unique<backup::ParallelDeflater>(
+    sheetDeflater_ = std::make_unique<platform::ParallelDeflater>(
         [this](const char* bytes, qint64 length) { zip_->writeData(bytes, length); },
-        backup::DeflateSettings{sheetLevel, backup::DeflateContainer::Raw, 0});
+        platform::DeflateSettings{sheetLevel, platform::DeflateContainer::Raw, 0});
     xml_.reserve(sheetPiece + 64 * 1024);
 }
 

@@ -18,7 +18,7 @@ struct lxw_workbook;
 struct lxw_worksheet;
 struct lxw_format;
 
-namespace norvix::backup {
+namespace norvix::platform {
 class ParallelDeflater;
 }
 
@@ -100,7 +100,7 @@ private:
 
     // The document's zip and the sheet on its way into it.
     std::unique_ptr<zip::Writer> zip_;
-    std::unique_ptr<backup::ParallelDeflater> sheetDeflater_;
+    std::unique_ptr<platform::ParallelDeflater> sheetDeflater_;
     std::vector<zip::Entry> entriesAfterSheet_;
     QByteArray sheetStart_;      // the library's sheet up to the end of its rows
     QByteArray sheetEnd_;        // from the end of the rows on

@@ -150,12 +150,12 @@ bool formatNumber(const QString& format, int number, QString& result) {
 }
 
 TmxCustomExport::TmxCustomExport()
-    : DateFormat(dates::format())
+    : DateFormat(platform::dates::format())
     , TimeFormat(QStringLiteral("hh:nn"))
     , DateTimeFormat(TimeFormat + QLatin1Char(' ') + DateFormat) {
     // The documents shown at once hold the register: they stay in the user's own folder, and
     // without one the view style fails (never the system's shared temporary folder).
-    const QString privateFolder = folders::privateTemporaryFolder();
+    const QString privateFolder = platform::folders::privateTemporaryFolder();
     if (!privateFolder.isEmpty())
         tempDir_ = withSeparator(privateFolder);
 }
@@ -418,8 +418,8 @@ void TmxCustomExport::writeBody(DocumentWriter& writer) {
 QString TmxCustomExport::exportDateLine() const {
     const QDateTime now = Clock ? Clock() : QDateTime::currentDateTime();
     // The text is written as it stands: a percent sign in it is no format.
-    return Messages.CreatedText + QLatin1Char(' ') + dates::toText(now.date()) + QLatin1Char(' ') +
-           now.time().toString(QStringLiteral("HH:mm:ss"));
+    return Messages.CreatedText + QLatin1Char(' ') + platform::dates::toText(now.date()) +
+           QLatin1Char(' ') + now.time().toString(QStringLiteral("HH:mm:ss"));
 }
 
 QString TmxCustomExport::FormatRow(const TmxValues& values, bool isHeader, bool withRowNumber) {

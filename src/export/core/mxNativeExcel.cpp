@@ -171,7 +171,7 @@ void TmxNativeExcel::putText(const QByteArray& bytes) {
 QByteArray TmxNativeExcel::limitedText(const QString& text) {
     const qsizetype zero = text.indexOf(QChar(0));
     QByteArray bytes =
-        codepage::encode(zero < 0 ? QStringView(text) : QStringView(text).left(zero));
+        platform::codepage::encode(zero < 0 ? QStringView(text) : QStringView(text).left(zero));
     bytes.truncate(255);
     return bytes;
 }
@@ -179,7 +179,7 @@ QByteArray TmxNativeExcel::limitedText(const QString& text) {
 void TmxNativeExcel::WriteFont(const ExportFont* font) {
     if (font == nullptr || fonts_ >= 4)
         return;
-    const QByteArray name = codepage::encode(font->name).left(255);
+    const QByteArray name = platform::codepage::encode(font->name).left(255);
     beginRecord(fontRecord, std::uint16_t(name.size() + 5));
     put16(std::uint16_t(font->pointSize() * 20));
     put16(std::uint16_t((font->bold ? 1 : 0) | (font->italic ? 2 : 0) | (font->underline ? 4 : 0) |
@@ -316,7 +316,7 @@ void TmxNativeExcel::WriteLabel(const QString& text) {
     cellPrefix(labelRecord, std::uint16_t(prefixLength + 1 + kept.size()));
     char* out = extend(1 + kept.size());
     out[0] = char(kept.size());
-    codepage::encodeInto(kept, out + 1);
+    platform::codepage::encodeInto(kept, out + 1);
 }
 
 void TmxNativeExcel::WriteBoolean(bool value) {
@@ -347,11 +347,11 @@ void TmxNativeExcel::WriteValue(const QVariant& value) {
         WriteNumber(value.toDouble());
         break;
     case QMetaType::QDate:
-        WriteLabel(dates::toText(value.toDate()));
+        WriteLabel(platform::dates::toText(value.toDate()));
         break;
     case QMetaType::QDateTime: {
         const QDateTime moment = value.toDateTime();
-        QString text = dates::toText(moment.date());
+        QString text = platform::dates::toText(moment.date());
         if (moment.time() != QTime(0, 0))
             text += QLatin1Char(' ') + moment.time().toString(QStringLiteral("HH:mm:ss"));
         WriteLabel(text);

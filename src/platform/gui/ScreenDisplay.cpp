@@ -8,7 +8,7 @@
 
 #include <cmath>
 
-namespace norvix::display {
+namespace norvix::platform::display {
 
 namespace {
 
@@ -125,4 +125,4 @@ FontReport ScreenDisplay::reportFont(const FontRequest& request) const {
     return report;
 }
 
-} // namespace norvix::display
+} // namespace norvix::platform::display

@@ -4,7 +4,7 @@
 
 #include <QByteArray>
 
-namespace norvix::display {
+namespace norvix::platform::display {
 
 // The screen the program runs on: the primary screen's logical resolution, and the font that the
 // font system matches for a request, read from the font's own tables. Needs a QGuiApplication.
@@ -22,4 +22,4 @@ int familyFromOs2Table(const QByteArray& os2);
 // Whether the OS/2 table marks the font as a symbol font (its code-page range).
 bool symbolFromOs2Table(const QByteArray& os2);
 
-} // namespace norvix::display
+} // namespace norvix::platform::display

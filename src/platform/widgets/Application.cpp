@@ -19,12 +19,12 @@ Application::Application(int& argc, char** argv)
     hints.setColor(QPalette::ToolTipText, Qt::black);
     QToolTip::setPalette(hints);
     // Documents are measured on the screen the program runs on.
-    display::install(&screen_);
+    platform::display::install(&screen_);
     installQtTranslation();
 }
 
 Application::~Application() {
-    display::install(nullptr);
+    platform::display::install(nullptr);
 }
 
 void Application::installQtTranslation() {

@@ -39,7 +39,7 @@ public:
     static void bringForward(QWidget* window);
 
 private:
-    display::ScreenDisplay screen_;
+    platform::display::ScreenDisplay screen_;
 };
 
 } // namespace norvix

@@ -15,11 +15,11 @@ QValidator::State EntryValidator::validate(QString& input, int&) const {
     for (QChar& c : input) {
         if (isLineBreak(c))
             c = QLatin1Char(' ');
-        if (!norvix::codepage::canEncode(c))
+        if (!norvix::platform::codepage::canEncode(c))
             return Invalid;
         if (capitals_) {
             const QChar upper = c.toUpper();
-            if (norvix::codepage::canEncode(upper))
+            if (norvix::platform::codepage::canEncode(upper))
                 c = upper;
         }
     }

@@ -7,7 +7,7 @@
 
 #include <utility>
 
-namespace norvix::dialogs {
+namespace norvix::platform::dialogs {
 
 namespace {
 
@@ -92,4 +92,4 @@ QList<AskedDialog> takeAsked() {
     return std::exchange(asked(), {});
 }
 
-} // namespace norvix::dialogs
+} // namespace norvix::platform::dialogs

@@ -7,7 +7,7 @@ class QWidget;
 
 // The program's file open and save dialogs, behind one seam: a test hands the next answers in
 // advance and reads back what each dialog was asked, and no dialog appears.
-namespace norvix::dialogs {
+namespace norvix::platform::dialogs {
 
 struct FileDialogOptions {
     QString title;
@@ -41,4 +41,4 @@ struct AskedDialog {
 // Every dialog asked for since the last call, in order; the list is then emptied.
 QList<AskedDialog> takeAsked();
 
-} // namespace norvix::dialogs
+} // namespace norvix::platform::dialogs

@@ -4,7 +4,7 @@
 
 // The Windows virtual-key codes that the forms' key handlers are written over, so that a
 // handler called with a code acts as it would on the keyboard.
-namespace norvix::keys {
+namespace norvix::platform::keys {
 
 inline constexpr quint16 backspace = 8;
 inline constexpr quint16 enter = 13;
@@ -16,4 +16,4 @@ inline constexpr quint16 digit9 = 57;
 inline constexpr quint16 keypad0 = 96;
 inline constexpr quint16 keypad9 = 105;
 
-} // namespace norvix::keys
+} // namespace norvix::platform::keys

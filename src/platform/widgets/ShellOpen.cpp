@@ -3,7 +3,7 @@
 #include <QDesktopServices>
 #include <QUrl>
 
-namespace norvix::shell {
+namespace norvix::platform::shell {
 
 namespace {
 
@@ -32,4 +32,4 @@ QStringList takeOpened() {
     return std::exchange(opened(), QStringList());
 }
 
-} // namespace norvix::shell
+} // namespace norvix::platform::shell

@@ -88,10 +88,11 @@ QImage drawPyramid(const PopulationStats& stats, QSize size) {
     // Title and the totals beneath it.
     p.setPen(textColour);
     p.setFont(font(30, true));
-    p.drawText(QRect(0, 24, width, 44), Qt::AlignCenter,
-               QStringLiteral("Populația la %1: %2")
-                   .arg(dates::toText(stats.at), counted(total.total(), QStringLiteral("persoană"),
-                                                         QStringLiteral("persoane"))));
+    p.drawText(
+        QRect(0, 24, width, 44), Qt::AlignCenter,
+        QStringLiteral("Populația la %1: %2")
+            .arg(platform::dates::toText(stats.at),
+                 counted(total.total(), QStringLiteral("persoană"), QStringLiteral("persoane"))));
     p.setFont(font(18));
     p.setPen(quietColour);
     p.drawText(QRect(0, 70, width, 28), Qt::AlignCenter,

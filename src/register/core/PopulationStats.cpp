@@ -87,7 +87,7 @@ PopulationStats populationOn(const QString& dataFolder, QDate at) {
 
     std::vector<std::pair<QString, int>> names;
     for (auto it = localityIndex.constBegin(); it != localityIndex.constEnd(); ++it)
-        names.emplace_back(codepage::decode(it.key()), it.value());
+        names.emplace_back(platform::codepage::decode(it.key()), it.value());
     const QCollator collator(QLocale(QLocale::Romanian, QLocale::Romania));
     std::sort(names.begin(), names.end(),
               [&](const auto& a, const auto& b) { return collator.compare(a.first, b.first) < 0; });

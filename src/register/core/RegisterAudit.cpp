@@ -79,7 +79,7 @@ QString pair(const char* field, const QString& value) {
 }
 
 QString dateText(QDate date) {
-    return dates::toText(date);
+    return platform::dates::toText(date);
 }
 
 // A field's bytes as they stand, for a date that cannot be read as one.

@@ -40,13 +40,14 @@ QString filterTerms(const Selection& selection) {
         terms += QStringLiteral("(SEX='%1')").arg(storedCode(*selection.sex));
     if (!selection.anyBirthDate)
         terms += QStringLiteral("(DATAN>='%1')(DATAN<='%2')")
-                     .arg(dates::toText(selection.bornFrom), dates::toText(selection.bornTo));
+                     .arg(platform::dates::toText(selection.bornFrom),
+                          platform::dates::toText(selection.bornTo));
     if (selection.deceased == Deceased::No)
         terms += QStringLiteral("(DECEDAT='%1')").arg(storedCode(Deceased::No));
     else if (selection.deceased == Deceased::Yes)
         terms += QStringLiteral("(DECEDAT='%1') AND (DATAD>='%2') AND (DATAD<='%3')")
-                     .arg(storedCode(Deceased::Yes), dates::toText(selection.diedFrom),
-                          dates::toText(selection.diedTo));
+                     .arg(storedCode(Deceased::Yes), platform::dates::toText(selection.diedFrom),
+                          platform::dates::toText(selection.diedTo));
     return terms;
 }
 
