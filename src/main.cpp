@@ -6,8 +6,8 @@
 #include <memory>
 
 int main(int argc, char** argv) {
-    norvix::Application application(argc, argv);
-    const QString title = QString::fromLatin1(norvix::Application::title);
+    norvix::platform::Application application(argc, argv);
+    const QString title = QString::fromLatin1(norvix::platform::Application::title);
 
     norvix::platform::SingleInstance instance(title);
     if (!instance.claim())
@@ -24,7 +24,7 @@ int main(int argc, char** argv) {
         windows->Form1->show();
         result = application.exec();
     } catch (...) {
-        norvix::Application::reportCurrentException();
+        norvix::platform::Application::reportCurrentException();
     }
     windows.reset();
     return result;

@@ -19,6 +19,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+using norvix::platform::FlatSpeedButton;
+
 using norvix::access::isEnter;
 using norvix::access::PasswordHash;
 

@@ -2,7 +2,6 @@
 
 #include <QDialog>
 
-class FlatSpeedButton;
 class QCheckBox;
 class QGroupBox;
 class QLabel;
@@ -11,6 +10,10 @@ class QPushButton;
 class QStatusBar;
 class TErori;
 class TForm1;
+
+namespace norvix::platform {
+class FlatSpeedButton;
+}
 
 // The administration window: changes or removes the administrator password and withdraws the
 // admission. Every change takes effect when it is made; closing saves or undoes nothing.
@@ -38,8 +41,8 @@ public:
     QLineEdit* Edit2;
     QPushButton* BitBtn1;
     QCheckBox* CheckBox1;
-    FlatSpeedButton* LbSpeedButton1;
-    FlatSpeedButton* LbSpeedButton2;
+    norvix::platform::FlatSpeedButton* LbSpeedButton1;
+    norvix::platform::FlatSpeedButton* LbSpeedButton2;
     QStatusBar* StatusBar1;
 
 signals:

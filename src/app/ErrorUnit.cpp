@@ -14,6 +14,9 @@
 #include <algorithm>
 #include <cmath>
 
+using norvix::platform::FlatSpeedButton;
+using norvix::platform::GradientPanel;
+
 namespace {
 
 constexpr int clientWidth = 345;

@@ -2,9 +2,12 @@
 
 #include <QDialog>
 
+class QLabel;
+
+namespace norvix::platform {
 class FlatSpeedButton;
 class GradientPanel;
-class QLabel;
+} // namespace norvix::platform
 
 // The message dialog: every question and notice of the program's windows. One instance lives
 // for the whole run, handed to each window that asks or tells, and is dressed afresh by every
@@ -39,15 +42,15 @@ public:
     // An empty set shows nothing and returns mrCancel.
     quint16 Mesaj(const QString& heading, const QString& text, quint16 buttons, int kind);
 
-    GradientPanel* GradientPanel1; // header band
-    QLabel* Image1;                // the kind's icon
-    QLabel* Label1;                // heading
-    QLabel* Label2;                // text
-    GradientPanel* GradientPanel2; // footer band
-    FlatSpeedButton* BE1;          // DA
-    FlatSpeedButton* BE2;          // NU
-    FlatSpeedButton* BE3;          // RENUNT
-    FlatSpeedButton* BE4;          // OK
+    norvix::platform::GradientPanel* GradientPanel1; // header band
+    QLabel* Image1;                                  // the kind's icon
+    QLabel* Label1;                                  // heading
+    QLabel* Label2;                                  // text
+    norvix::platform::GradientPanel* GradientPanel2; // footer band
+    norvix::platform::FlatSpeedButton* BE1;          // DA
+    norvix::platform::FlatSpeedButton* BE2;          // NU
+    norvix::platform::FlatSpeedButton* BE3;          // RENUNT
+    norvix::platform::FlatSpeedButton* BE4;          // OK
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;

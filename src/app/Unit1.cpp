@@ -34,6 +34,8 @@
 #include <exception>
 #include <stdexcept>
 
+using norvix::platform::GradientPanel;
+
 using norvix::population::trimControls;
 using norvix::store::StoreError;
 namespace persontable = norvix::store::persontable;
@@ -136,7 +138,7 @@ TForm1::TForm1(QWidget* parent)
     Sx->setObjectName(QStringLiteral("Sx"));
     Sx->setParameterParsing(false);
 
-    Hint1 = new norvix::BalloonHint;
+    Hint1 = new norvix::platform::BalloonHint;
     Hint1->setObjectName(QStringLiteral("Hint1"));
     Hint1->setDisplayTime(5000);
     Hint1->setAnimationSpeed(50);
@@ -248,7 +250,7 @@ QString TForm1::MemoText(const QTextEdit* Memo) {
 
 void TForm1::ShowProblem(const QString& Message, QWidget* Control) {
     Hint1->showBalloon(Control, QStringLiteral("Problema !"), Message,
-                       norvix::BalloonHint::Icon::Error, 300);
+                       norvix::platform::BalloonHint::Icon::Error, 300);
 }
 
 QString TForm1::JoinFilterTerms(const QString& Terms) {

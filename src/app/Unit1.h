@@ -3,7 +3,6 @@
 #include <QString>
 #include <QWidget>
 
-class GradientPanel;
 class QComboBox;
 class QLabel;
 class QPlainTextEdit;
@@ -12,11 +11,15 @@ class QTextEdit;
 class QTimer;
 
 namespace norvix {
-class BalloonHint;
 namespace store {
 class Query;
 }
 } // namespace norvix
+
+namespace norvix::platform {
+class BalloonHint;
+class GradientPanel;
+} // namespace norvix::platform
 
 // The start window. It runs the loading sequence once and then stays hidden for the whole run
 // as the holder of the data folder, the admission flag and the routines the windows share.
@@ -33,7 +36,7 @@ public:
     QString DataFolder;    // ProgramFolder followed by "/Data"
     bool AccessGranted = false;
 
-    GradientPanel* GradientPanel1 = nullptr;
+    norvix::platform::GradientPanel* GradientPanel1 = nullptr;
     QLabel* Image3 = nullptr;
     QLabel* Label1 = nullptr;
     QLabel* Label2 = nullptr;
@@ -43,7 +46,7 @@ public:
     QProgressBar* Bar1 = nullptr;
     QTimer* Timer1 = nullptr;
     norvix::store::Query* Sx = nullptr; // parameter parsing off
-    norvix::BalloonHint* Hint1 = nullptr;
+    norvix::platform::BalloonHint* Hint1 = nullptr;
 
     // The loading sequence, run by the first tick of Timer1.
     void Timer1Timer();

@@ -25,6 +25,10 @@
 
 #include <optional>
 
+using norvix::platform::FlatSpeedButton;
+using norvix::platform::GlassProgressBar;
+using norvix::platform::GradientPanel;
+
 using namespace norvix::backup;
 
 namespace {
@@ -225,7 +229,7 @@ void TForm21::BitBtn1Click() {
     try {
         outcome = saveDataFolder(dataFolder(), archive, stagingRoot(), progress(), steps);
     } catch (...) {
-        norvix::Application::reportCurrentException();
+        norvix::platform::Application::reportCurrentException();
         return;
     }
     tellClerk(*Erori, saveMessage(outcome, Audience::Window, dataFolder()));
@@ -266,7 +270,7 @@ void TForm21::BitBtn2Click() {
         outcome = restoreDataFolder(archive, dataFolder(), stagingRoot(), progress(), steps);
     } catch (...) {
         steps.unpacked();
-        norvix::Application::reportCurrentException();
+        norvix::platform::Application::reportCurrentException();
         return;
     }
     tellClerk(*Erori, restoreMessage(outcome, Audience::Window, archive));

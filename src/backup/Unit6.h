@@ -6,12 +6,15 @@
 #include <QDialog>
 #include <QStringList>
 
-class FlatSpeedButton;
-class GradientPanel;
 class QStatusBar;
 class TContor;
 class TErori;
 class TForm1;
+
+namespace norvix::platform {
+class FlatSpeedButton;
+class GradientPanel;
+} // namespace norvix::platform
 
 // The backup and restore window: saves the data folder into one archive and puts an archive
 // back in its place, showing the progress window meanwhile.
@@ -36,9 +39,9 @@ public:
 
     QString StagingFolder;
 
-    GradientPanel* GradientPanel1;
-    FlatSpeedButton* BE1;            // "Salveaza baza de date"
-    FlatSpeedButton* LbSpeedButton1; // "Restaureaza baza de date"
+    norvix::platform::GradientPanel* GradientPanel1;
+    norvix::platform::FlatSpeedButton* BE1;            // "Salveaza baza de date"
+    norvix::platform::FlatSpeedButton* LbSpeedButton1; // "Restaureaza baza de date"
     QStatusBar* StatusBar1;
     norvix::platform::dialogs::FileDialogOptions SaveDialog1;
     norvix::platform::dialogs::FileDialogOptions OpenDialog1;

@@ -7,6 +7,8 @@
 #include <QPainter>
 #include <QScreen>
 
+using norvix::platform::GlassProgressBar;
+
 namespace {
 
 constexpr int clientWidth = 329;

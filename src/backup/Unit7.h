@@ -2,8 +2,11 @@
 
 #include <QDialog>
 
-class GlassProgressBar;
 class QLabel;
+
+namespace norvix::platform {
+class GlassProgressBar;
+}
 
 // The progress window: a small borderless panel on top that names the current step of a save
 // or restore and counts its files. Shown and hidden, never modal, it takes no input.
@@ -21,7 +24,7 @@ public:
 
     QWidget* GP1;
     QLabel* Descr;
-    GlassProgressBar* Bar;
+    norvix::platform::GlassProgressBar* Bar;
 
 protected:
     void showEvent(QShowEvent* event) override;

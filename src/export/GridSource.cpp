@@ -4,6 +4,8 @@
 
 #include <QItemSelectionModel>
 
+using norvix::platform::DataGrid;
+
 namespace norvix::exporting {
 
 GridSource::GridSource(store::Query& query, DataGrid& grid)

@@ -2,7 +2,9 @@
 
 #include "register/core/ListingSource.h"
 
+namespace norvix::platform {
 class DataGrid;
+}
 
 namespace norvix::exporting {
 
@@ -11,14 +13,14 @@ namespace norvix::exporting {
 // nothing, and afterwards it stands on the person it stood on.
 class GridSource : public ListingSource {
 public:
-    GridSource(store::Query& query, DataGrid& grid);
+    GridSource(store::Query& query, norvix::platform::DataGrid& grid);
 
     QString ColumnCaption(int column) const override;
     bool ColumnVisible(int column) const override;
     bool RowSelected() const override;
 
 private:
-    DataGrid& grid_;
+    norvix::platform::DataGrid& grid_;
 };
 
 } // namespace norvix::exporting

@@ -16,7 +16,7 @@ void useSystemClipboard(TmxCustomExport& exporter) {
         clipboard->setText(text);
         if (!exporter.Options.testFlag(xoClipboardMessage))
             return;
-        QMessageBox box(QMessageBox::Information, QLatin1String(Application::title),
+        QMessageBox box(QMessageBox::Information, QLatin1String(platform::Application::title),
                         exporter.Messages.CopiedToClipboard, QMessageBox::Ok,
                         QApplication::activeWindow());
         box.setObjectName(QStringLiteral("CopiedToClipboard"));

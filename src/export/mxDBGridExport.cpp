@@ -16,6 +16,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 
+using norvix::platform::DataGrid;
+
 namespace norvix::exporting {
 
 TmxDBGridExport::TmxDBGridExport(DataGrid* grid, store::Query* listing, TErori& messages,

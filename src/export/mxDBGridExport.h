@@ -7,11 +7,14 @@
 
 #include <memory>
 
-class DataGrid;
 class QWidget;
 class TErori;
 class Tfrm_ProgressForm;
 class Tfrm_Selection;
+
+namespace norvix::platform {
+class DataGrid;
+}
 
 namespace norvix::exporting {
 
@@ -24,7 +27,8 @@ class TmxDBGridExport : public QObject, public TmxCustomExport {
 
 public:
     // `messages` asks before a file is replaced.
-    TmxDBGridExport(DataGrid* grid, store::Query* listing, TErori& messages, QWidget* owner);
+    TmxDBGridExport(norvix::platform::DataGrid* grid, store::Query* listing, TErori& messages,
+                    QWidget* owner);
     ~TmxDBGridExport() override;
 
     // The whole interactive export: the format dialog, the save dialog when a file is to be

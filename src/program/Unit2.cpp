@@ -10,6 +10,9 @@
 #include <QLabel>
 #include <QScreen>
 
+using norvix::platform::FlatSpeedButton;
+using norvix::platform::GradientPanel;
+
 namespace {
 
 constexpr int clientWidth = 420;

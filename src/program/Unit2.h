@@ -2,9 +2,12 @@
 
 #include <QDialog>
 
+class QLabel;
+
+namespace norvix::platform {
 class FlatSpeedButton;
 class GradientPanel;
-class QLabel;
+} // namespace norvix::platform
 
 // The About window, opened modally from the main window.
 class TForm2 : public QDialog {
@@ -17,12 +20,12 @@ public:
     // The version in the title and its shadow.
     void SetVersionText(const QString& version);
 
-    GradientPanel* GradientPanel1;
+    norvix::platform::GradientPanel* GradientPanel1;
     QLabel* Label3; // the title's shadow, drawn first
     QLabel* Label2; // the version title
     QLabel* Label1; // what the program is for
     QLabel* Image1;
-    FlatSpeedButton* BE1;
+    norvix::platform::FlatSpeedButton* BE1;
 
 protected:
     void showEvent(QShowEvent* event) override;

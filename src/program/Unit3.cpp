@@ -17,6 +17,9 @@
 #include <QStatusBar>
 #include <QVBoxLayout>
 
+using norvix::platform::FlatSpeedButton;
+using norvix::platform::GradientPanel;
+
 namespace {
 
 constexpr int clientHeight = 79;

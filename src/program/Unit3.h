@@ -2,11 +2,14 @@
 
 #include <QWidget>
 
-class FlatSpeedButton;
-class GradientPanel;
 class QLabel;
 class QStatusBar;
 class TErori;
+
+namespace norvix::platform {
+class FlatSpeedButton;
+class GradientPanel;
+} // namespace norvix::platform
 
 // The main window: a thin toolbar docked along the top of the screen, the program's hub. Its
 // buttons say what the clerk asked for; the windows that answer are connected where the
@@ -28,15 +31,15 @@ public:
     void ToolButton3Click();
     void ModelFClick();
 
-    GradientPanel* ToolBar1;
-    FlatSpeedButton* MBut1;       // Evidenta
-    FlatSpeedButton* MButAdm;     // Administrare
-    FlatSpeedButton* MBut3;       // Salvare
-    FlatSpeedButton* ToolButton3; // Despre...
-    FlatSpeedButton* ModelF;      // Iesire
-    QLabel* Label1;               // today's date
-    QLabel* Image1;               // open padlock with a key: access granted
-    QLabel* Image2;               // closed padlock: access withdrawn
+    norvix::platform::GradientPanel* ToolBar1;
+    norvix::platform::FlatSpeedButton* MBut1;       // Evidenta
+    norvix::platform::FlatSpeedButton* MButAdm;     // Administrare
+    norvix::platform::FlatSpeedButton* MBut3;       // Salvare
+    norvix::platform::FlatSpeedButton* ToolButton3; // Despre...
+    norvix::platform::FlatSpeedButton* ModelF;      // Iesire
+    QLabel* Label1;                                 // today's date
+    QLabel* Image1;                                 // open padlock with a key: access granted
+    QLabel* Image2;                                 // closed padlock: access withdrawn
     QStatusBar* StatusBar1;
 
 signals:

@@ -61,9 +61,9 @@ void Windows::bringProgramForward() {
         front = Form3.get();
     else if (Form1->isVisible())
         front = Form1.get();
-    Application::bringForward(front);
+    platform::Application::bringForward(front);
     if (QWidget* modal = QApplication::activeModalWidget(); modal != nullptr && modal != front)
-        Application::bringForward(modal);
+        platform::Application::bringForward(modal);
 }
 
 } // namespace norvix::program

@@ -40,6 +40,12 @@
 
 #include <algorithm>
 
+using norvix::platform::DataGrid;
+using norvix::platform::DatePicker;
+using norvix::platform::EntryValidator;
+using norvix::platform::FlatSpeedButton;
+using norvix::platform::GradientPanel;
+
 using norvix::population::Deceased;
 using norvix::population::PersonRecord;
 namespace population = norvix::population;
@@ -344,7 +350,7 @@ template <typename Step> void TEvidente::reportingErrors(Step&& step) {
     try {
         step();
     } catch (...) {
-        norvix::Application::reportCurrentException();
+        norvix::platform::Application::reportCurrentException();
     }
 }
 

@@ -6,8 +6,6 @@
 
 #include <optional>
 
-class DataGrid;
-class FlatSpeedButton;
 class QCheckBox;
 class QComboBox;
 class QDateEdit;
@@ -25,6 +23,11 @@ class QueryModel;
 namespace norvix::exporting {
 class TmxDBGridExport;
 }
+
+namespace norvix::platform {
+class DataGrid;
+class FlatSpeedButton;
+} // namespace norvix::platform
 
 // The register: the persons of the person table in a grid, narrowed by the selection panel,
 // sorted by a click on a column title, with the count of the persons shown.
@@ -65,14 +68,14 @@ public:
     QComboBox* DecedatC = nullptr;
     QDateEdit* DataD0 = nullptr;
     QDateEdit* DataD1 = nullptr;
-    FlatSpeedButton* LbSpeedButton5 = nullptr; // "Afiseaza tot"
+    norvix::platform::FlatSpeedButton* LbSpeedButton5 = nullptr; // "Afiseaza tot"
     QLabel* TotalPers = nullptr;
-    FlatSpeedButton* BitBtn1 = nullptr;
-    FlatSpeedButton* LbSpeedButton1 = nullptr;
-    FlatSpeedButton* LbSpeedButton2 = nullptr;
-    FlatSpeedButton* LbSpeedButton3 = nullptr;
-    FlatSpeedButton* LbSpeedButton4 = nullptr;
-    DataGrid* SMDBGrid3 = nullptr;
+    norvix::platform::FlatSpeedButton* BitBtn1 = nullptr;
+    norvix::platform::FlatSpeedButton* LbSpeedButton1 = nullptr;
+    norvix::platform::FlatSpeedButton* LbSpeedButton2 = nullptr;
+    norvix::platform::FlatSpeedButton* LbSpeedButton3 = nullptr;
+    norvix::platform::FlatSpeedButton* LbSpeedButton4 = nullptr;
+    norvix::platform::DataGrid* SMDBGrid3 = nullptr;
     norvix::store::QueryModel* DataSource1 = nullptr;
     // The export of the shown list, with the register's settings.
     norvix::exporting::TmxDBGridExport* Exp1 = nullptr;

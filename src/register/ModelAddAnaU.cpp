@@ -31,6 +31,12 @@
 #include <QStyle>
 #include <QVBoxLayout>
 
+using norvix::platform::DatePicker;
+using norvix::platform::EntryValidator;
+using norvix::platform::FlatSpeedButton;
+using norvix::platform::GradientPanel;
+using norvix::platform::isLineBreak;
+
 namespace persontable = norvix::store::persontable;
 
 namespace {

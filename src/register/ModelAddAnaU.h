@@ -10,10 +10,13 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
-class FlatSpeedButton;
 class TCNPEdit;
 class TErori;
 class TForm1;
+
+namespace norvix::platform {
+class FlatSpeedButton;
+}
 
 // The person form: the register fills it, shows it with EditModal and, when that returns
 // true, reads the fields and writes the table. The form only holds and checks the entries.
@@ -43,12 +46,13 @@ public:
     QComboBox* Localit = nullptr;
     TCNPEdit* CNP = nullptr;
     QComboBox* Sex = nullptr;
-    DatePicker* DataN = nullptr; // empty for a person whose birth date is not known
+    norvix::platform::DatePicker* DataN =
+        nullptr; // empty for a person whose birth date is not known
     QComboBox* Decedat = nullptr;
-    DatePicker* DataD = nullptr;
+    norvix::platform::DatePicker* DataD = nullptr;
     QPlainTextEdit* Obs = nullptr;
-    FlatSpeedButton* LbSpeedButton1 = nullptr; // "Memoreaza"
-    FlatSpeedButton* BitBtn1 = nullptr;        // "Renunt"
+    norvix::platform::FlatSpeedButton* LbSpeedButton1 = nullptr; // "Memoreaza"
+    norvix::platform::FlatSpeedButton* BitBtn1 = nullptr;        // "Renunt"
 
     void LbSpeedButton1Click();
     void BitBtn1Click();

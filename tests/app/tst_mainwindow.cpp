@@ -24,6 +24,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+using norvix::platform::FlatSpeedButton;
+
 namespace {
 
 constexpr int screenWidth = 1024;

@@ -9,6 +9,9 @@
 #include <QLabel>
 #include <QTest>
 
+using norvix::platform::FlatSpeedButton;
+using norvix::platform::GradientPanel;
+
 namespace {
 
 // What the dialog showed while it was up.

@@ -345,7 +345,7 @@ private slots:
 };
 
 int main(int argc, char** argv) {
-    norvix::Application application(argc, argv);
+    norvix::platform::Application application(argc, argv);
     TestStartup test;
     return QTest::qExec(&test, argc, argv);
 }

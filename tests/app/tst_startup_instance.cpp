@@ -129,14 +129,14 @@ private slots:
         QWidget window;
         window.showMinimized();
         QVERIFY(window.isMinimized());
-        norvix::Application::bringForward(&window);
+        norvix::platform::Application::bringForward(&window);
         QVERIFY(!window.isMinimized());
         QVERIFY(window.isVisible());
 
         QWidget maximised;
         maximised.showMaximized();
         maximised.setWindowState(maximised.windowState() | Qt::WindowMinimized);
-        norvix::Application::bringForward(&maximised);
+        norvix::platform::Application::bringForward(&maximised);
         QCOMPARE(maximised.windowState(), Qt::WindowMaximized);
     }
 
@@ -147,14 +147,14 @@ private slots:
         front.show();
         QApplication::setActiveWindow(&front);
         QVERIFY(QTest::qWaitForWindowActive(&front));
-        norvix::Application::bringForward(&back);
+        norvix::platform::Application::bringForward(&back);
         QVERIFY(QTest::qWaitForWindowActive(&back));
         QVERIFY(!back.isMinimized());
     }
 };
 
 int main(int argc, char** argv) {
-    norvix::Application application(argc, argv);
+    norvix::platform::Application application(argc, argv);
     TestSingleInstance test;
     return QTest::qExec(&test, argc, argv);
 }

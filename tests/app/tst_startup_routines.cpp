@@ -18,8 +18,9 @@
 
 #include <memory>
 
+using norvix::platform::BalloonHint;
+
 using namespace startup_test;
-using norvix::BalloonHint;
 using norvix::store::StoreError;
 
 class TestSharedRoutines : public QObject {
@@ -334,7 +335,7 @@ private slots:
 };
 
 int main(int argc, char** argv) {
-    norvix::Application application(argc, argv);
+    norvix::platform::Application application(argc, argv);
     TestSharedRoutines test;
     return QTest::qExec(&test, argc, argv);
 }

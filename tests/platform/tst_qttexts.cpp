@@ -37,7 +37,7 @@ class TestQtTexts : public QObject {
     Q_OBJECT
 
 private slots:
-    void initTestCase() { norvix::Application::installQtTranslation(); }
+    void initTestCase() { norvix::platform::Application::installQtTranslation(); }
 
     // The save dialog as the backup and the export show it.
     void theSaveDialog() {

@@ -18,6 +18,8 @@
 #include <QTest>
 #include <QTimer>
 
+using norvix::platform::DataGrid;
+
 using norvix::testing::person;
 using norvix::testing::PersonRecord;
 using norvix::testing::Sex;

@@ -8,7 +8,7 @@
 #include <QTranslator>
 #include <QWidget>
 
-namespace norvix {
+namespace norvix::platform {
 
 Application::Application(int& argc, char** argv)
     : QApplication(argc, argv) {
@@ -87,4 +87,4 @@ void Application::bringForward(QWidget* window) {
     window->activateWindow();
 }
 
-} // namespace norvix
+} // namespace norvix::platform

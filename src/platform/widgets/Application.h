@@ -7,7 +7,7 @@
 
 #include <exception>
 
-namespace norvix {
+namespace norvix::platform {
 
 // The application object. An exception that escapes an event handler ends up here and is shown
 // by the general error report; the event loop then goes on with the next event.
@@ -42,4 +42,4 @@ private:
     platform::display::ScreenDisplay screen_;
 };
 
-} // namespace norvix
+} // namespace norvix::platform

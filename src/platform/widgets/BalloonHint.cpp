@@ -9,7 +9,7 @@
 #include <QToolTip>
 #include <QVariantAnimation>
 
-namespace norvix {
+namespace norvix::platform {
 
 namespace {
 
@@ -154,4 +154,4 @@ void BalloonHint::mousePressEvent(QMouseEvent*) {
     hide();
 }
 
-} // namespace norvix
+} // namespace norvix::platform

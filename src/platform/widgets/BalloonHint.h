@@ -8,7 +8,7 @@
 
 class QVariantAnimation;
 
-namespace norvix {
+namespace norvix::platform {
 
 // A balloon that points at a control to say what is wrong with it: an icon, a bold title and
 // the text, its tip on the centre of the control, opening toward the side of the screen with
@@ -62,4 +62,4 @@ private:
     QPointer<QWidget> control_;
 };
 
-} // namespace norvix
+} // namespace norvix::platform

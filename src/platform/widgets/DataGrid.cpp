@@ -9,6 +9,8 @@
 
 #include <cmath>
 
+namespace norvix::platform {
+
 namespace {
 
 // The narrow header at the left: a triangle on the current row, nothing else.
@@ -124,3 +126,5 @@ void DataGrid::currentChanged(const QModelIndex& current, const QModelIndex& pre
     if (!showing_ && current.isValid() && current.row() != previous.row())
         emit currentRowChanged(current.row());
 }
+
+} // namespace norvix::platform

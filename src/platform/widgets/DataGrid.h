@@ -2,6 +2,8 @@
 
 #include <QTableView>
 
+namespace norvix::platform {
+
 // The register's grid: read-only, whole rows selected, a row indicator that marks the
 // current row, column and row lines, resizable columns, word-wrapped titles, a horizontal
 // scroll bar (when needed) and no vertical one. A click on a title is reported, not taken as a
@@ -33,3 +35,5 @@ protected:
 private:
     bool showing_ = false;
 };
+
+} // namespace norvix::platform

@@ -3,6 +3,8 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 
+namespace norvix::platform {
+
 namespace {
 
 // The date that `typed` gives whole in `format`, also with its day and month in one digit.
@@ -98,3 +100,5 @@ void DatePicker::stepBy(int steps) {
     }
     QDateEdit::stepBy(steps);
 }
+
+} // namespace norvix::platform

@@ -2,6 +2,8 @@
 
 #include <QDateEdit>
 
+namespace norvix::platform {
+
 // A date picker with spin buttons. A date typed whole ("05.05.1950") is the date it takes,
 // wherever the cursor stood: a click puts the cursor into the section under the pointer, and
 // the typing would otherwise go on from there into the wrong sections. A picker allowed to be
@@ -34,3 +36,5 @@ private:
     QDate emptyStart_;
     QString typed_; // the characters typed since the last click, focus or other key
 };
+
+} // namespace norvix::platform

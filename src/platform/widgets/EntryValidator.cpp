@@ -2,6 +2,8 @@
 
 #include "platform/CodePage.h"
 
+namespace norvix::platform {
+
 bool isLineBreak(QChar c) {
     return c == QLatin1Char('\n') || c == QLatin1Char('\r') || c == QChar::ParagraphSeparator ||
            c == QChar::LineSeparator;
@@ -25,3 +27,5 @@ QValidator::State EntryValidator::validate(QString& input, int&) const {
     }
     return Acceptable;
 }
+
+} // namespace norvix::platform

@@ -2,6 +2,8 @@
 
 #include <QValidator>
 
+namespace norvix::platform {
+
 // Whether `c` ends a line, in any of the ways a paste can bring one.
 bool isLineBreak(QChar c);
 
@@ -18,3 +20,5 @@ public:
 private:
     bool capitals_;
 };
+
+} // namespace norvix::platform

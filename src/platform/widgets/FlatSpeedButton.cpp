@@ -6,6 +6,8 @@
 #include <QStyleOption>
 #include <QVariantAnimation>
 
+namespace norvix::platform {
+
 namespace {
 
 constexpr int fadeMilliseconds = 150;
@@ -159,3 +161,5 @@ void FlatSpeedButton::paintEvent(QPaintEvent*) {
     painter.setFont(font());
     painter.drawText(textRect.translated(shift), textFlags, text());
 }
+
+} // namespace norvix::platform

@@ -6,6 +6,8 @@
 
 class QVariantAnimation;
 
+namespace norvix::platform {
+
 // A flat button with a hand cursor: a picture (the glyph) and a caption on a face colour
 // that fades to a hover colour while the mouse is over it. Like a speed button it takes no
 // keyboard focus, so Enter and Space never press it; clicks, click() and the mnemonic of an
@@ -56,3 +58,5 @@ private:
     QColor current_{Qt::transparent};
     QVariantAnimation* fade_;
 };
+
+} // namespace norvix::platform

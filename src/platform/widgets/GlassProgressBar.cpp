@@ -4,6 +4,8 @@
 #include <QPainter>
 #include <QPainterPath>
 
+namespace norvix::platform {
+
 namespace {
 
 // The cylinder: darker at the rims, a bright reflection above the middle.
@@ -87,3 +89,5 @@ void GlassProgressBar::paintEvent(QPaintEvent*) {
     painter.setFont(font);
     painter.drawText(rect(), Qt::AlignCenter, text());
 }
+
+} // namespace norvix::platform

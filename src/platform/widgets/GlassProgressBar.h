@@ -3,6 +3,8 @@
 #include <QColor>
 #include <QWidget>
 
+namespace norvix::platform {
+
 // A horizontal progress bar with rounded corners and the look of a glass cylinder, showing its
 // position as a percentage centred on it. It keeps only its top value and position: setting
 // either never resets the other, and a position beyond the top shows a full bar.
@@ -36,3 +38,5 @@ private:
     QColor bar_{0x45, 0x57, 0x74};
     QColor field_{0x00, 0x00, 0x40};
 };
+
+} // namespace norvix::platform

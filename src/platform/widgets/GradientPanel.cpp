@@ -3,6 +3,8 @@
 #include <QLinearGradient>
 #include <QPainter>
 
+namespace norvix::platform {
+
 GradientPanel::GradientPanel(QWidget* parent)
     : QWidget(parent) {
     // Paints every pixel itself; nothing behind needs drawing first.
@@ -28,3 +30,5 @@ void GradientPanel::paintEvent(QPaintEvent*) {
     gradient.setColorAt(1, end_);
     painter.fillRect(rect(), gradient);
 }
+
+} // namespace norvix::platform

@@ -3,6 +3,8 @@
 #include <QColor>
 #include <QWidget>
 
+namespace norvix::platform {
+
 // A panel painted with a two-colour linear gradient, for window backgrounds and bands.
 // Vertical runs from the top edge (start) to the bottom edge (end); Horizontal from left to
 // right. Children are laid on it as on any widget.
@@ -27,3 +29,5 @@ private:
     QColor end_{0x10, 0x10, 0x20};
     Qt::Orientation orientation_ = Qt::Vertical;
 };
+
+} // namespace norvix::platform
