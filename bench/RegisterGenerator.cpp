@@ -14,6 +14,8 @@
 #include <algorithm>
 #include <cmath>
 
+using norvix::registering::CnpCode;
+
 namespace norvix::bench {
 
 namespace {
@@ -302,7 +304,7 @@ Person RegisterGenerator::next() {
     Person person;
     person.id = nextId_++;
     const bool male = chance(49);
-    person.sex = male ? population::Sex::Male : population::Sex::Female;
+    person.sex = male ? registering::Sex::Male : registering::Sex::Female;
     const QStringList& ownNames = male ? maleNames : femaleNames;
     const Weighted& ownWeights = male ? maleWeights : femaleWeights;
 
@@ -353,11 +355,11 @@ Person RegisterGenerator::next() {
     // About one in ten, mostly the old.
     const int deathChance = age < 40 ? 2 : age < 70 ? 8 : 24;
     if (chance(deathChance)) {
-        person.deceased = population::Deceased::Yes;
+        person.deceased = registering::Deceased::Yes;
         const qint64 span = person.born.daysTo(referenceDay.addDays(-1));
         person.died = person.born.addDays(span / 2 + below(int(span - span / 2) + 1));
     } else {
-        person.deceased = population::Deceased::No;
+        person.deceased = registering::Deceased::No;
     }
     if (chance(5))
         person.remarks = remarks[below(int(remarks.size()))];

@@ -16,7 +16,7 @@
 namespace norvix::bench {
 
 // Every generated person has a sex and a death code, and a death date only when dead.
-using Person = population::PersonRecord;
+using Person = registering::PersonRecord;
 
 class RegisterGenerator {
 public:

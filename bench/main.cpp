@@ -288,13 +288,13 @@ void setListing(Query& query, const QString& table, const QString& order) {
     query.clearLines();
     query.addLine(QStringLiteral("SELECT *"));
     query.addLine(QStringLiteral("FROM ") + persontable::quotedPath(table));
-    query.addLine(QStringLiteral("ORDER BY ") + norvix::population::listingOrder(order));
+    query.addLine(QStringLiteral("ORDER BY ") + norvix::registering::listingOrder(order));
 }
 
 // Reopens the listing ordered by `order`, as the register's sort does.
 void reopenListing(Query& query, const QString& order) {
     query.close();
-    query.setLine(2, QStringLiteral("ORDER BY ") + norvix::population::listingOrder(order));
+    query.setLine(2, QStringLiteral("ORDER BY ") + norvix::registering::listingOrder(order));
     query.open();
 }
 
@@ -404,7 +404,7 @@ QList<Row> distinctLocalities(Context& context) {
 // the whole table once.
 QList<Row> checkRegister(Context& context) {
     const double ours =
-        timed([&] { norvix::population::auditRegister(context.folder, QDate::currentDate()); });
+        timed([&] { norvix::registering::auditRegister(context.folder, QDate::currentDate()); });
     const double engine = timed([&] {
         Query query;
         setListing(query, context.table, QStringLiteral("NUMEP"));
@@ -466,7 +466,7 @@ QList<Row> deleteTenth(Context& context) {
     copyFresh(context.tableFile, work);
     Query deletion;
     deletion.addLine(QStringLiteral("DELETE FROM ") + persontable::quotedPath(work));
-    const QString dead = storedCode(norvix::population::Deceased::Yes);
+    const QString dead = storedCode(norvix::registering::Deceased::Yes);
     deletion.addLine(QStringLiteral("WHERE DECEDAT='%1'").arg(dead));
     const double ours = timed([&] { deletion.execute(); });
     const double packMs = timed([&] {
@@ -499,7 +499,7 @@ void insertNext(Context& context, Person& person) {
     person = context.inserts.next();
     person.id = context.nextId++;
     Query insert;
-    norvix::population::prepareInsert(insert, context.table, person);
+    norvix::registering::prepareInsert(insert, context.table, person);
     insert.execute();
 }
 
@@ -817,10 +817,11 @@ void readPersons(const QString& table, const std::function<void(const Person&)>&
         person.locality = query.text(QStringLiteral("LOCALIT"));
         person.code = query.text(QStringLiteral("CNP"));
         // A sex that is neither code is taken for a man's: no measurement counts by sex.
-        person.sex = norvix::population::sexOfCode(query.text(QStringLiteral("SEX")))
-                         .value_or(norvix::population::Sex::Male);
+        person.sex = norvix::registering::sexOfCode(query.text(QStringLiteral("SEX")))
+                         .value_or(norvix::registering::Sex::Male);
         person.born = query.date(QStringLiteral("DATAN"));
-        person.deceased = norvix::population::deceasedOfCode(query.text(QStringLiteral("DECEDAT")));
+        person.deceased =
+            norvix::registering::deceasedOfCode(query.text(QStringLiteral("DECEDAT")));
         person.died = query.date(QStringLiteral("DATAD"));
         person.remarks = query.text(QStringLiteral("OBS"));
         each(person);

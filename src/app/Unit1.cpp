@@ -36,7 +36,7 @@
 
 using norvix::platform::GradientPanel;
 
-using norvix::population::trimControls;
+using norvix::registering::trimControls;
 using norvix::store::StoreError;
 namespace persontable = norvix::store::persontable;
 
@@ -237,15 +237,15 @@ void TForm1::PackPersonTable(const QString& TableFile) {
 }
 
 QString TForm1::NextCounterValue(const QString& Key) {
-    return norvix::population::nextCounterValue(SettingsFilePath(), DataFolder, Key);
+    return norvix::registering::nextCounterValue(SettingsFilePath(), DataFolder, Key);
 }
 
 QString TForm1::MemoText(const QPlainTextEdit* Memo) {
-    return Memo == nullptr ? QString() : norvix::population::memoText(Memo->toPlainText());
+    return Memo == nullptr ? QString() : norvix::registering::memoText(Memo->toPlainText());
 }
 
 QString TForm1::MemoText(const QTextEdit* Memo) {
-    return Memo == nullptr ? QString() : norvix::population::memoText(Memo->toPlainText());
+    return Memo == nullptr ? QString() : norvix::registering::memoText(Memo->toPlainText());
 }
 
 void TForm1::ShowProblem(const QString& Message, QWidget* Control) {
@@ -254,7 +254,7 @@ void TForm1::ShowProblem(const QString& Message, QWidget* Control) {
 }
 
 QString TForm1::JoinFilterTerms(const QString& Terms) {
-    return norvix::population::joinFilterTerms(Terms);
+    return norvix::registering::joinFilterTerms(Terms);
 }
 
 void TForm1::SelectComboItem(QComboBox* Box, const QString& Text) {
@@ -288,7 +288,7 @@ void TForm1::FillDistinctValues(QComboBox* Box, const QString& TablePath, const 
 }
 
 QString TForm1::CollapseSpaces(const QString& Text) {
-    return norvix::population::collapseSpaces(Text);
+    return norvix::registering::collapseSpaces(Text);
 }
 
 void TForm1::ResetQuery(norvix::store::Query* Query) {

@@ -2,7 +2,7 @@
 
 #include "register/core/RegisterAudit.h"
 
-using namespace norvix::population;
+using namespace norvix::registering;
 
 // The register's audit: one line per finding, then the count of each kind. Exits with 1 when
 // anything is found, so that a scheduled job can warn.

@@ -3,6 +3,8 @@
 #include "platform/DateFormat.h"
 #include "register/core/CnpCode.h"
 
+using norvix::registering::CnpCode;
+
 // One line per code: the code, "corect" or "incorect", the sex word and the birth date, as
 // the person form would derive them.
 int norvix::cli::runCnp(const QStringList& args, Streams io) {

@@ -37,7 +37,7 @@ bool formatFor(const QString& word, TmxExportType& type, bool& shortHtml) {
 }
 
 bool isRegisterColumn(const QString& field) {
-    for (const auto& column : norvix::population::registerColumns())
+    for (const auto& column : norvix::registering::registerColumns())
         if (field == QLatin1String(column.field))
             return true;
     return false;
@@ -85,7 +85,7 @@ int norvix::cli::runExport(const QStringList& args, Streams io) {
     store::Query listing;
     listing.addLine(QStringLiteral("SELECT *"));
     listing.addLine(QStringLiteral("FROM ") + store::persontable::quotedPath(table));
-    listing.addLine(QStringLiteral("ORDER BY ") + norvix::population::listingOrder(order));
+    listing.addLine(QStringLiteral("ORDER BY ") + norvix::registering::listingOrder(order));
     if (!filter.isEmpty()) {
         listing.setFilterText(filter);
         listing.setFiltered(true);

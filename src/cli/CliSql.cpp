@@ -315,7 +315,7 @@ int norvix::cli::runSql(const QStringList& args, Streams io) {
     return whileHeld(command.waitSeconds, io, [&] {
         if (!select) {
             // An INSERT that names no IDOM is given the next identifier, as in the register.
-            if (const auto given = norvix::population::executeGivingIdentifier(
+            if (const auto given = norvix::registering::executeGivingIdentifier(
                     command.lines, parametersOf(command)))
                 io.out << *given << Qt::endl;
             return 0;

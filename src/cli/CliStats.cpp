@@ -4,7 +4,7 @@
 #include "register/core/PopulationPyramid.h"
 #include "register/core/PopulationStats.h"
 
-using namespace norvix::population;
+using namespace norvix::registering;
 
 namespace {
 

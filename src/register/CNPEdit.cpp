@@ -8,6 +8,8 @@
 #include <QPainter>
 #include <QStyleHints>
 
+using norvix::registering::CnpCode;
+
 namespace {
 
 namespace keys = norvix::platform::keys;

@@ -46,12 +46,12 @@ using norvix::platform::EntryValidator;
 using norvix::platform::FlatSpeedButton;
 using norvix::platform::GradientPanel;
 
-using norvix::population::Deceased;
-using norvix::population::PersonRecord;
-namespace population = norvix::population;
-using norvix::population::RegisterColumn;
-using norvix::population::registerColumns;
-using norvix::population::Selection;
+using norvix::registering::Deceased;
+using norvix::registering::PersonRecord;
+namespace registering = norvix::registering;
+using norvix::registering::RegisterColumn;
+using norvix::registering::registerColumns;
+using norvix::registering::Selection;
 using norvix::store::Query;
 using norvix::store::QueryModel;
 
@@ -400,7 +400,7 @@ void TEvidente::OpenRegister() {
     Ox->addLine(QStringLiteral("SELECT *"));
     Ox->addLine(QStringLiteral("FROM ") + quotedTable());
     Ox->addLine(QStringLiteral("ORDER BY ") +
-                norvix::population::listingOrder(QStringLiteral("NUMEP")));
+                norvix::registering::listingOrder(QStringLiteral("NUMEP")));
     Ox->open();
     letMessagesRun();
 
@@ -430,7 +430,8 @@ Selection TEvidente::currentSelection() const {
     if (Localit->currentIndex() > 0)
         selection.locality = Localit->currentText();
     if (Sex->currentIndex() > 0)
-        selection.sex = Sex->currentIndex() == 1 ? population::Sex::Male : population::Sex::Female;
+        selection.sex =
+            Sex->currentIndex() == 1 ? registering::Sex::Male : registering::Sex::Female;
     selection.anyBirthDate = DataNCombo->isChecked();
     selection.bornFrom = DataN0->date();
     selection.bornTo = DataN1->date();
@@ -443,7 +444,7 @@ Selection TEvidente::currentSelection() const {
 
 void TEvidente::applySelection() {
     const QString text =
-        TForm1::JoinFilterTerms(norvix::population::filterTerms(currentSelection()));
+        TForm1::JoinFilterTerms(norvix::registering::filterTerms(currentSelection()));
     if (!text.isEmpty()) {
         Ox->setFilterText(text);
         Ox->setFiltered(true);
@@ -512,7 +513,7 @@ void TEvidente::SMDBGrid3TitleClick(int column) {
     Ox->suspendViews();
     const auto resume = qScopeGuard([this] { Ox->resumeViews(); });
     Ox->close();
-    Ox->setLine(2, QStringLiteral("ORDER BY ") + norvix::population::listingOrder(QLatin1String(
+    Ox->setLine(2, QStringLiteral("ORDER BY ") + norvix::registering::listingOrder(QLatin1String(
                                                      registerColumns()[column].field)));
     Ox->open();
     letMessagesRun();
@@ -552,7 +553,8 @@ PersonRecord TEvidente::personOnForm(qlonglong id) {
     person.address = AddOm->Adresa->text();
     person.locality = AddOm->Localit->currentText();
     person.code = AddOm->CNP->text();
-    person.sex = AddOm->Sex->currentIndex() == 0 ? population::Sex::Male : population::Sex::Female;
+    person.sex =
+        AddOm->Sex->currentIndex() == 0 ? registering::Sex::Male : registering::Sex::Female;
     person.born = AddOm->DataN->shownDate();
     if (AddOm->Decedat->currentIndex() != 0)
         person.died = AddOm->DataD->date();
@@ -569,14 +571,14 @@ void TEvidente::BitBtn1Click() {
     PersonRecord person = personOnForm(0);
     person.deceased = AddOm->Decedat->currentIndex() == 0 ? Deceased::No : Deceased::Yes;
     const qlonglong id =
-        population::addPerson(*Sx, Form1->SettingsFilePath(), PersonTablePath(), person);
+        registering::addPerson(*Sx, Form1->SettingsFilePath(), PersonTablePath(), person);
     letMessagesRun();
     ShowListAgain(QString::number(id));
 }
 
 std::optional<qlonglong> TEvidente::currentPersonId(const QString& refusal) {
     const std::optional<qlonglong> id =
-        norvix::population::personId(Ox->text(QStringLiteral("IDOM")));
+        norvix::registering::personId(Ox->text(QStringLiteral("IDOM")));
     if (!id)
         Form1->ShowProblem(refusal, SMDBGrid3);
     return id;
@@ -605,8 +607,8 @@ void TEvidente::LbSpeedButton1Click() {
     AddOm->CNP->setText(field("CNP"));
     letMessagesRun();
     // The stored sex and birth date stand over what the code derived.
-    AddOm->Sex->setCurrentIndex(population::sexOfCode(field("SEX")) == population::Sex::Male ? 0
-                                                                                             : 1);
+    AddOm->Sex->setCurrentIndex(registering::sexOfCode(field("SEX")) == registering::Sex::Male ? 0
+                                                                                               : 1);
     // Nor does a person without a birth date get one: neither the code's nor the picker's.
     const QDate born = Ox->date(QStringLiteral("DATAN"));
     if (born.isValid())
@@ -626,8 +628,8 @@ void TEvidente::LbSpeedButton1Click() {
 
     PersonRecord person = personOnForm(*id);
     // What the box shows: "NU", "DA", or nothing when the stored value was neither.
-    person.deceased = population::deceasedOfCode(AddOm->Decedat->currentText());
-    population::prepareUpdate(*Sx, PersonTablePath(), person);
+    person.deceased = registering::deceasedOfCode(AddOm->Decedat->currentText());
+    registering::prepareUpdate(*Sx, PersonTablePath(), person);
     Sx->execute();
     letMessagesRun();
     ShowListAgain(QString::number(*id));
@@ -648,7 +650,7 @@ void TEvidente::LbSpeedButton2Click() {
             TErori::mbYes | TErori::mbNo, TErori::mtConfirmation) != TErori::mrYes)
         return;
 
-    population::prepareDelete(*Sx, PersonTablePath(), *id);
+    registering::prepareDelete(*Sx, PersonTablePath(), *id);
 
     // Afterwards the list stands on the row before the deleted one, or after it when it was
     // the first; on nothing when it was the only one.

@@ -98,7 +98,7 @@ private:
     QWidget* buildButtonColumn();
     void buildGrid();
     void centreOnDesktop();
-    norvix::population::Selection currentSelection() const;
+    norvix::registering::Selection currentSelection() const;
     // The locality list: "* indiferent *" and the table's localities.
     void fillLocalities();
     // After a write: the table's localities again, the clerk's choice kept.
@@ -107,7 +107,7 @@ private:
     void ShowListAgain(const QString& standOn);
     // The person as the form holds it, under `id`, for the insert and the update; the death
     // code is left to each, as they read it differently.
-    norvix::population::PersonRecord personOnForm(qlonglong id);
+    norvix::registering::PersonRecord personOnForm(qlonglong id);
     // Opens the listing again, on the same person, when another program changed the table.
     void ShowChangesElsewhere();
     // The current person's identifier; a row without a whole-number IDOM is refused at the

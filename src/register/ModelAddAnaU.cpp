@@ -31,6 +31,8 @@
 #include <QStyle>
 #include <QVBoxLayout>
 
+using norvix::registering::CnpCode;
+
 using norvix::platform::DatePicker;
 using norvix::platform::EntryValidator;
 using norvix::platform::FlatSpeedButton;
@@ -94,7 +96,7 @@ private:
         QString text = toPlainText();
         text.replace(cursor.selectionStart(), cursor.selectionEnd() - cursor.selectionStart(),
                      typed);
-        return norvix::population::memoText(text).size() <= persontable::obsLength;
+        return norvix::registering::memoText(text).size() <= persontable::obsLength;
     }
 };
 
@@ -200,8 +202,8 @@ TAddOm::TAddOm(TForm1& start, TErori& messages, QWidget* parent)
     DataN->allowEmpty(QDate::currentDate().addMonths(-420));
     // The stored codes themselves: the register writes what the list shows.
     Decedat = makeList("Decedat",
-                       {norvix::population::storedCode(norvix::population::Deceased::No),
-                        norvix::population::storedCode(norvix::population::Deceased::Yes)},
+                       {norvix::registering::storedCode(norvix::registering::Deceased::No),
+                        norvix::registering::storedCode(norvix::registering::Deceased::Yes)},
                        body);
     DataD = makeDate("DataD", body);
 
@@ -362,7 +364,7 @@ void TAddOm::LbSpeedButton1Click() {
 }
 
 bool TAddOm::codeConfirmed() {
-    const QList<norvix::population::CodeHolder> holders = norvix::population::codeHolders(
+    const QList<norvix::registering::CodeHolder> holders = norvix::registering::codeHolders(
         persontable::path(Form1->DataFolder), CNP->text(), PersonId);
     if (holders.isEmpty())
         return true;
@@ -377,7 +379,7 @@ void TAddOm::BitBtn1Click() {
 }
 
 void TAddOm::CNPChange() {
-    Sex->setCurrentIndex(CnpCode::SexOf(CNP->text()) == norvix::population::Sex::Female ? 1 : 0);
+    Sex->setCurrentIndex(CnpCode::SexOf(CNP->text()) == norvix::registering::Sex::Female ? 1 : 0);
     DataN->setDate(CNP->NascutLa());
 }
 

@@ -14,9 +14,11 @@
 
 #include <algorithm>
 
+using norvix::registering::CnpCode;
+
 using norvix::bench::Person;
 using norvix::bench::RegisterGenerator;
-using norvix::population::Deceased;
+using norvix::registering::Deceased;
 
 namespace {
 
@@ -43,7 +45,7 @@ private slots:
             const QString at = QStringLiteral("person %1: %2 %3").arg(i).arg(p.name, p.code);
             QCOMPARE(p.id, qint64(i));
             QVERIFY2(CnpCode::Corect(p.code, false), qPrintable(at));
-            QCOMPARE(CnpCode::Sex(p.code), norvix::population::displayWord(p.sex));
+            QCOMPARE(CnpCode::Sex(p.code), norvix::registering::displayWord(p.sex));
             QCOMPARE(CnpCode::NascutLa(p.code, QDate(1, 1, 1)), p.born);
             if (p.deceased == Deceased::Yes) {
                 ++deceased;

@@ -69,7 +69,7 @@ private:
             args << QStringLiteral("--date") << QStringLiteral("DATAD=") + died;
         args << QStringLiteral("--param") << QStringLiteral("OBS=a spus \"da\"; l-a dus 'acasă'");
         // The register's own insert.
-        return runCli(sql(args + norvix::population::insertStatement(table_)));
+        return runCli(sql(args + norvix::registering::insertStatement(table_)));
     }
 
 private slots:

@@ -94,7 +94,7 @@ QList<ExportFixture::Person> persons() {
 RegisterExportFixture::RegisterExportFixture()
     : table_(persons()) {
     store::Query remove;
-    population::prepareDelete(remove, table_.path(), 6);
+    registering::prepareDelete(remove, table_.path(), 6);
     remove.execute();
     listing_ = table_.listing();
     source_ = std::make_unique<exporting::ListingSource>(*listing_);

@@ -75,9 +75,9 @@ QStringList rowOf(int number, const Person& p) {
             p.locality,
             p.address,
             p.code,
-            norvix::population::storedCode(p.sex),
+            norvix::registering::storedCode(p.sex),
             dateText(p.born),
-            norvix::population::storedCode(p.deceased.value()),
+            norvix::registering::storedCode(p.deceased.value()),
             dateText(p.died),
             remarks};
 }

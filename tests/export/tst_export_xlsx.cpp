@@ -74,7 +74,7 @@ private slots:
                      {},
                      {}});
         norvix::store::Query deletion;
-        norvix::population::prepareDelete(deletion, fixture.path(), 4);
+        norvix::registering::prepareDelete(deletion, fixture.path(), 4);
         deletion.execute();
 
         const QString written = exportWorkbook(fixture.folder(), fixture.file(u"lista.xls"_qs));
@@ -129,7 +129,7 @@ private slots:
         for (auto it = colgroup.globalMatch(page); it.hasNext();)
             widths.append(it.next().captured(1).toDouble());
         QVERIFY2(widths.size() >= 12, qPrintable(page.left(2000)));
-        const auto columns = norvix::population::registerColumns();
+        const auto columns = norvix::registering::registerColumns();
         for (int i = 1; i < 10; ++i) { // "Observatii" takes the grid's default width
             const double expected = double(columns[i].gridWidth) / columns[0].gridWidth;
             const double actual = widths[i + 1] / widths[1];

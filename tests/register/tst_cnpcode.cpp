@@ -2,6 +2,8 @@
 
 #include <QTest>
 
+using norvix::registering::CnpCode;
+
 namespace {
 const QDate today(2026, 12, 20);
 }

@@ -6,7 +6,7 @@
 #include <QImage>
 #include <QTest>
 
-using namespace norvix::population;
+using namespace norvix::registering;
 using norvix::testing::PersonTable;
 using norvix::testing::RawPerson;
 

@@ -2,10 +2,10 @@
 
 #include <QTest>
 
-using norvix::population::Deceased;
-using norvix::population::filterTerms;
-using norvix::population::Selection;
-using norvix::population::Sex;
+using norvix::registering::Deceased;
+using norvix::registering::filterTerms;
+using norvix::registering::Selection;
+using norvix::registering::Sex;
 
 Q_DECLARE_METATYPE(Selection)
 

@@ -115,7 +115,7 @@ QString PersonTable::file(const QString& name) const {
 
 void PersonTable::add(const PersonRecord& person) const {
     Query insert;
-    population::prepareInsert(insert, path_, person);
+    registering::prepareInsert(insert, path_, person);
     insert.execute();
 }
 

@@ -16,9 +16,9 @@
 
 namespace norvix::testing {
 
-using population::Deceased;
-using population::PersonRecord;
-using population::Sex;
+using registering::Deceased;
+using registering::PersonRecord;
+using registering::Sex;
 
 // A person with what the person form asks for before it stores one: a name, a locality, a
 // birth date; alive, a man.

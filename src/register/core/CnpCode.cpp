@@ -1,5 +1,7 @@
 #include "CnpCode.h"
 
+namespace norvix::registering {
+
 namespace {
 
 constexpr char weights[] = "279146358279";
@@ -56,8 +58,8 @@ bool CnpCode::Corect(QStringView code, bool acceptGol) {
     return code[12].unicode() - '0' == rest;
 }
 
-std::optional<norvix::population::Sex> CnpCode::SexOf(QStringView code) {
-    using norvix::population::Sex;
+std::optional<registering::Sex> CnpCode::SexOf(QStringView code) {
+    using registering::Sex;
     if (code.isEmpty())
         return std::nullopt;
     const QChar first = code[0];
@@ -67,8 +69,8 @@ std::optional<norvix::population::Sex> CnpCode::SexOf(QStringView code) {
 }
 
 QString CnpCode::Sex(QStringView code) {
-    const std::optional<norvix::population::Sex> sex = SexOf(code);
-    return sex ? norvix::population::displayWord(*sex) : QString();
+    const std::optional<registering::Sex> sex = SexOf(code);
+    return sex ? displayWord(*sex) : QString();
 }
 
 QDate CnpCode::NascutLa(QStringView code, QDate today) {
@@ -91,3 +93,5 @@ QDate CnpCode::NascutLa(QStringView code, QDate today) {
     const QDate born(century + year, month, day);
     return born.isValid() ? born : today;
 }
+
+} // namespace norvix::registering

@@ -8,6 +8,8 @@
 
 #include <optional>
 
+namespace norvix::registering {
+
 // What a personal numeric code says about its holder. Position 1 is the sex and century digit,
 // 2-3 the year within the century, 4-5 the month, 6-7 the day, 13 the control digit.
 //
@@ -22,7 +24,7 @@ public:
     static bool Corect(QStringView code, bool acceptGol);
 
     // Male for 1, 5 and 7, female for any other first character, none for an empty code.
-    static std::optional<norvix::population::Sex> SexOf(QStringView code);
+    static std::optional<registering::Sex> SexOf(QStringView code);
     // The same as the program shows it: "bărbătesc", "femeiesc", or empty.
     static QString Sex(QStringView code);
 
@@ -31,3 +33,5 @@ public:
     static QDate NascutLa(QStringView code, QDate today);
     static QDate NascutLa(QStringView code) { return NascutLa(code, QDate::currentDate()); }
 };
+
+} // namespace norvix::registering

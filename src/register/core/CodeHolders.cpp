@@ -4,7 +4,7 @@
 #include "store/PersonTable.h"
 #include "store/Query.h"
 
-namespace norvix::population {
+namespace norvix::registering {
 
 QList<CodeHolder> codeHolders(const QString& tablePath, const QString& code,
                               std::optional<qlonglong> except) {
@@ -26,4 +26,4 @@ QList<CodeHolder> codeHolders(const QString& tablePath, const QString& code,
     return holders;
 }
 
-} // namespace norvix::population
+} // namespace norvix::registering

@@ -5,7 +5,7 @@
 
 #include <optional>
 
-namespace norvix::population {
+namespace norvix::registering {
 
 struct CodeHolder {
     std::optional<qlonglong> id; // none for a row without a whole-number IDOM
@@ -17,4 +17,4 @@ struct CodeHolder {
 QList<CodeHolder> codeHolders(const QString& tablePath, const QString& code,
                               std::optional<qlonglong> except);
 
-} // namespace norvix::population
+} // namespace norvix::registering

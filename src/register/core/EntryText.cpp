@@ -1,6 +1,6 @@
 #include "EntryText.h"
 
-namespace norvix::population {
+namespace norvix::registering {
 
 QString trimControls(const QString& text) {
     qsizetype begin = 0;
@@ -42,4 +42,4 @@ QString memoText(const QString& text) {
     return stored;
 }
 
-} // namespace norvix::population
+} // namespace norvix::registering

@@ -3,7 +3,7 @@
 #include <QString>
 
 // The rules by which a typed text is stored.
-namespace norvix::population {
+namespace norvix::registering {
 
 // Cuts every character up to the blank from both ends; QString::trimmed would also cut
 // letters such as the no-break space that the code page keeps.
@@ -19,4 +19,4 @@ QString collapseSpaces(const QString& text);
 // are.
 QString memoText(const QString& text);
 
-} // namespace norvix::population
+} // namespace norvix::registering

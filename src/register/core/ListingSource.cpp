@@ -8,7 +8,7 @@
 
 namespace norvix::exporting {
 
-using population::registerColumns;
+using registering::registerColumns;
 
 ListingSource::ListingSource(store::Query& query)
     : query_(query) {}
@@ -82,7 +82,7 @@ int ListingSource::CountRecords() {
 
 void ListingSource::FirstRecord() {
     fieldIndexes_.clear();
-    for (const population::RegisterColumn& column : registerColumns())
+    for (const registering::RegisterColumn& column : registerColumns())
         fieldIndexes_.append(query_.fieldIndex(QLatin1String(column.field)));
     position_ = 0;
 }
@@ -123,7 +123,7 @@ void ListingSource::ReadRecord(TmxValues& values) {
 std::unique_ptr<DocumentWriter> makeRegisterWorkbook(const TmxCustomExport& exporter,
                                                      DocumentOutput& output) {
     QList<int> pixels;
-    for (const population::RegisterColumn& column : registerColumns())
+    for (const registering::RegisterColumn& column : registerColumns())
         pixels.append(column.gridWidth);
     return std::make_unique<XlsxWriter>(exporter, output, pixels);
 }

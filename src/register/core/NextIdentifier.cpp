@@ -14,7 +14,7 @@
 
 #include <optional>
 
-namespace norvix::population {
+namespace norvix::registering {
 
 QString nextCounterValue(const store::SettingsFile& settings, const QString& key,
                          const store::DbfFile* personTable) {
@@ -96,4 +96,4 @@ executeGivingIdentifier(const QStringList& lines,
     return id;
 }
 
-} // namespace norvix::population
+} // namespace norvix::registering

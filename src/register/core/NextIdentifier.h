@@ -14,7 +14,7 @@ struct ParameterValue;
 } // namespace norvix::store
 
 // The identifiers handed out to new persons.
-namespace norvix::population {
+namespace norvix::registering {
 
 // The value of counter `key` to use now; the one stored in `settings` is advanced before this
 // returns. The counter can be behind the table (a settings file restored without it, replaced,
@@ -47,4 +47,4 @@ std::optional<qlonglong>
 executeGivingIdentifier(const QStringList& lines,
                         const QHash<QString, store::ParameterValue>& parameters);
 
-} // namespace norvix::population
+} // namespace norvix::registering

@@ -2,7 +2,7 @@
 
 #include "store/StoreError.h"
 
-namespace norvix::population {
+namespace norvix::registering {
 
 namespace {
 
@@ -26,4 +26,4 @@ PersonFields::PersonFields(const store::DbfFile& table)
     , decedat(column(table, "DECEDAT"))
     , datad(column(table, "DATAD")) {}
 
-} // namespace norvix::population
+} // namespace norvix::registering

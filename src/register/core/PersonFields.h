@@ -4,7 +4,7 @@
 
 // The person table's columns as an open table file lays them out, found by name once, so that
 // a pass over the records reads each field straight from its bytes.
-namespace norvix::population {
+namespace norvix::registering {
 
 struct PersonFields {
     // Throws StoreError naming the table and the first column it lacks.
@@ -13,4 +13,4 @@ struct PersonFields {
     store::FieldDescriptor idom, numep, localit, cnp, sex, datan, decedat, datad;
 };
 
-} // namespace norvix::population
+} // namespace norvix::registering

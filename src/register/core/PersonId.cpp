@@ -1,6 +1,6 @@
 #include "register/core/PersonId.h"
 
-namespace norvix::population {
+namespace norvix::registering {
 
 std::optional<qlonglong> personId(const QString& text) {
     bool whole = false;
@@ -10,4 +10,4 @@ std::optional<qlonglong> personId(const QString& text) {
     return id;
 }
 
-} // namespace norvix::population
+} // namespace norvix::registering

@@ -3,7 +3,7 @@
 #include "store/PersonTable.h"
 #include "store/Query.h"
 
-namespace norvix::population {
+namespace norvix::registering {
 
 using store::ParameterValue;
 
@@ -132,4 +132,4 @@ void prepareDelete(store::Query& statement, const QString& tablePath, qlonglong 
     setLines(statement, deleteStatement(tablePath, id));
 }
 
-} // namespace norvix::population
+} // namespace norvix::registering

@@ -12,7 +12,7 @@ class Query;
 
 // A person of the register as the person form edits it and the statements store it, with the
 // codes the person table keeps for the sex and the death.
-namespace norvix::population {
+namespace norvix::registering {
 
 // The order of each enum is that of its codes in PersonRecord.cpp.
 enum class Sex { Male, Female };
@@ -64,4 +64,4 @@ void prepareInsert(store::Query& statement, const QString& tablePath, const Pers
 void prepareUpdate(store::Query& statement, const QString& tablePath, const PersonRecord& person);
 void prepareDelete(store::Query& statement, const QString& tablePath, qlonglong id);
 
-} // namespace norvix::population
+} // namespace norvix::registering

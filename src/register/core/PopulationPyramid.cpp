@@ -14,7 +14,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace norvix::population {
+namespace norvix::registering {
 
 namespace {
 
@@ -204,4 +204,4 @@ void savePyramid(const PopulationStats& stats, const QString& path) {
                                     .arg(path, platform::fileErrorText(file)));
 }
 
-} // namespace norvix::population
+} // namespace norvix::registering

@@ -10,7 +10,7 @@
 // the right, one bar per age group with its count, the date and the total in the title. Drawn
 // with QPainter into an image, so no display is needed (a QGuiApplication must exist, for the
 // fonts).
-namespace norvix::population {
+namespace norvix::registering {
 
 inline constexpr QSize pyramidSize{1200, 900};
 
@@ -20,4 +20,4 @@ QImage drawPyramid(const PopulationStats& stats, QSize size = pyramidSize);
 // Throws StoreError naming the file when it cannot be written.
 void savePyramid(const PopulationStats& stats, const QString& path);
 
-} // namespace norvix::population
+} // namespace norvix::registering

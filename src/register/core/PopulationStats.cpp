@@ -13,7 +13,7 @@
 #include <algorithm>
 #include <numeric>
 
-namespace norvix::population {
+namespace norvix::registering {
 
 using store::DbfFile;
 namespace fieldcodec = store::fieldcodec;
@@ -100,4 +100,4 @@ PopulationStats populationOn(const QString& dataFolder, QDate at) {
     return stats;
 }
 
-} // namespace norvix::population
+} // namespace norvix::registering

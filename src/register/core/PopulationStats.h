@@ -9,7 +9,7 @@
 
 // The living population of the register on a date, by locality, sex and five-year age group:
 // the counts a town hall reports to the statistics office.
-namespace norvix::population {
+namespace norvix::registering {
 
 // 0-4, 5-9, ..., 80-84, then 85 and over.
 inline constexpr int ageGroupCount = 18;
@@ -60,4 +60,4 @@ SexCounts totalOf(const AgePyramid& pyramid);
 // without one, DECEDAT is not "DA". Throws StoreError when the table cannot be read.
 PopulationStats populationOn(const QString& dataFolder, QDate at);
 
-} // namespace norvix::population
+} // namespace norvix::registering

@@ -14,7 +14,7 @@
 #include <optional>
 #include <vector>
 
-namespace norvix::population {
+namespace norvix::registering {
 
 using store::DbfFile;
 namespace fieldcodec = store::fieldcodec;
@@ -313,4 +313,4 @@ AuditReport auditRegister(const QString& dataFolder, QDate today) {
     return auditor.take();
 }
 
-} // namespace norvix::population
+} // namespace norvix::registering

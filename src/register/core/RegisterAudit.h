@@ -9,7 +9,7 @@
 
 // The audit of a whole register: what the person form would have refused or could not see,
 // found in one pass over the person table of a data folder.
-namespace norvix::population {
+namespace norvix::registering {
 
 // In the order the report lists them.
 enum class FindingKind {
@@ -66,4 +66,4 @@ QStringList reportLines(const AuditReport& report);
 // them. Throws StoreError when the table or the settings file cannot be read.
 AuditReport auditRegister(const QString& dataFolder, QDate today);
 
-} // namespace norvix::population
+} // namespace norvix::registering

@@ -1,6 +1,6 @@
 #include "RegisterColumns.h"
 
-namespace norvix::population {
+namespace norvix::registering {
 
 namespace {
 
@@ -31,4 +31,4 @@ QString listingOrder(const QString& field) {
     return field + QStringLiteral(", ") + tieKeys;
 }
 
-} // namespace norvix::population
+} // namespace norvix::registering

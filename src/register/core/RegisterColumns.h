@@ -6,7 +6,7 @@
 #include <span>
 
 // The register's columns, in the order the grid shows them and the export writes them.
-namespace norvix::population {
+namespace norvix::registering {
 
 struct RegisterColumn {
     const char* field;
@@ -21,4 +21,4 @@ std::span<const RegisterColumn> registerColumns();
 // then by identifier, so that they stand in the same order at every opening.
 QString listingOrder(const QString& field);
 
-} // namespace norvix::population
+} // namespace norvix::registering

@@ -3,7 +3,7 @@
 #include "EntryText.h"
 #include "platform/DateFormat.h"
 
-namespace norvix::population {
+namespace norvix::registering {
 
 QString quoteLiteral(const QString& text) {
     QString quoted = text;
@@ -51,4 +51,4 @@ QString filterTerms(const Selection& selection) {
     return terms;
 }
 
-} // namespace norvix::population
+} // namespace norvix::registering

@@ -8,7 +8,7 @@
 #include <optional>
 
 // What the register's selection panel asks for, and the filter text that selects it.
-namespace norvix::population {
+namespace norvix::registering {
 
 struct Selection {
     QString name;           // as typed; blanks at the ends are dropped from the term
@@ -32,4 +32,4 @@ QString joinFilterTerms(const QString& terms);
 // A text written as a quoted filter literal, without the quotes.
 QString quoteLiteral(const QString& text);
 
-} // namespace norvix::population
+} // namespace norvix::registering
