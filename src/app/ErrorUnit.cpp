@@ -212,7 +212,7 @@ TErori::TErori(QWidget* parent)
 void TErori::dressFor(int kind) {
     const Scheme scheme = schemeFor(kind);
     setWindowTitle(scheme.caption);
-    Image1->setPixmap(norvix::pictures::messageIcon(kind));
+    Image1->setPixmap(norvix::app::pictures::messageIcon(kind));
     GradientPanel1->setColors(scheme.bandLight, scheme.bandDark);
     GradientPanel2->setColors(scheme.bandDark, scheme.bandLight);
     for (FlatSpeedButton* button : {BE1, BE2, BE3, BE4}) {

@@ -9,7 +9,7 @@
 
 #include <functional>
 
-namespace norvix::pictures {
+namespace norvix::app::pictures {
 
 namespace {
 
@@ -288,4 +288,4 @@ QPixmap messageIcon(int kind) {
     }
 }
 
-} // namespace norvix::pictures
+} // namespace norvix::app::pictures

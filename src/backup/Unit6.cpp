@@ -92,11 +92,11 @@ TForm21::TForm21(const TForm1& start, TErori& messages, TContor& progress, QWidg
     GradientPanel1->setColors(QColor(0x6E, 0x82, 0xA8), QColor(0x24, 0x32, 0x4E));
     GradientPanel1->setGeometry(0, 0, clientWidth, clientHeight - statusHeight);
 
-    BE1 = makeButton("BE1", QStringLiteral("Salveaza baza de date"), norvix::pictures::backupDisk(),
-                     GradientPanel1);
+    BE1 = makeButton("BE1", QStringLiteral("Salveaza baza de date"),
+                     norvix::app::pictures::backupDisk(), GradientPanel1);
     BE1->setGeometry(30, 22, clientWidth - 60, 50);
     LbSpeedButton1 = makeButton("LbSpeedButton1", QStringLiteral("Restaureaza baza de date"),
-                                norvix::pictures::registerBook(), GradientPanel1);
+                                norvix::app::pictures::registerBook(), GradientPanel1);
     LbSpeedButton1->setGeometry(30, 86, clientWidth - 60, 50);
     connect(BE1, &FlatSpeedButton::clicked, this, &TForm21::BitBtn1Click);
     connect(LbSpeedButton1, &FlatSpeedButton::clicked, this, &TForm21::BitBtn2Click);

@@ -65,7 +65,7 @@ TForm2::TForm2(QWidget* parent)
 
     Image1 = new QLabel(GradientPanel1);
     Image1->setObjectName(QStringLiteral("Image1"));
-    Image1->setPixmap(norvix::pictures::townHall());
+    Image1->setPixmap(norvix::app::pictures::townHall());
     Image1->setGeometry(clientWidth - 84, 16, 64, 64);
 
     BE1 = new FlatSpeedButton(QStringLiteral("CONTINUARE"), GradientPanel1);

@@ -76,17 +76,17 @@ TForm3::TForm3(TErori& messages, QWidget* parent)
     ToolBar1->setFixedHeight(buttonHeight);
 
     MBut1 = makeButton("MBut1", QStringLiteral("Evidenta"), QStringLiteral("Evidenta analize."),
-                       norvix::pictures::registerBook(), ToolBar1);
+                       norvix::app::pictures::registerBook(), ToolBar1);
     MButAdm = makeButton("MButAdm", QStringLiteral("Administrare"),
                          QStringLiteral("Administrare program."), QPixmap(), ToolBar1);
     MBut3 = makeButton("MBut3", QStringLiteral("Salvare"),
                        QStringLiteral("Salvare sau restaurare date."),
-                       norvix::pictures::backupDisk(), ToolBar1);
+                       norvix::app::pictures::backupDisk(), ToolBar1);
     ToolButton3 = makeButton("ToolButton3", QStringLiteral("Despre..."),
-                             QStringLiteral("Date despre program."), norvix::pictures::aboutSheet(),
-                             ToolBar1);
+                             QStringLiteral("Date despre program."),
+                             norvix::app::pictures::aboutSheet(), ToolBar1);
     ModelF = makeButton("ModelF", QStringLiteral("Iesire"), QStringLiteral("Inchide programul."),
-                        norvix::pictures::exitDoor(), ToolBar1);
+                        norvix::app::pictures::exitDoor(), ToolBar1);
 
     Label1 = new QLabel(QStringLiteral("20.01.2007"), ToolBar1);
     Label1->setObjectName(QStringLiteral("Label1"));
@@ -100,8 +100,8 @@ TForm3::TForm3(TErori& messages, QWidget* parent)
     datePalette.setColor(QPalette::WindowText, Qt::white);
     Label1->setPalette(datePalette);
 
-    Image1 = makeHiddenPicture("Image1", norvix::pictures::openPadlockWithKey(), this);
-    Image2 = makeHiddenPicture("Image2", norvix::pictures::closedPadlock(), this);
+    Image1 = makeHiddenPicture("Image1", norvix::app::pictures::openPadlockWithKey(), this);
+    Image2 = makeHiddenPicture("Image2", norvix::app::pictures::closedPadlock(), this);
 
     auto* buttons = new QHBoxLayout(ToolBar1);
     buttons->setContentsMargins(2, 0, 14, 0);

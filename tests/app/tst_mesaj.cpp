@@ -307,7 +307,7 @@ private slots:
             ask(*dialog_, seen[i], QStringLiteral("T"), QStringLiteral("M"), TErori::mbOK, kinds[i],
                 Way::Escape);
         for (int a = 0; a < 4; ++a) {
-            QCOMPARE(seen[a].icon, norvix::pictures::messageIcon(kinds[a]).toImage());
+            QCOMPARE(seen[a].icon, norvix::app::pictures::messageIcon(kinds[a]).toImage());
             for (int b = a + 1; b < 4; ++b) {
                 QVERIFY2(seen[a].band != seen[b].band, qPrintable(QString::number(a)));
                 QVERIFY(seen[a].buttonFace != seen[b].buttonFace);
