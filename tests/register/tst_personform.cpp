@@ -650,4 +650,4 @@ private slots:
 };
 
 QTEST_MAIN(TestAddOm)
-#include "tst_addom.moc"
+#include "tst_personform.moc"

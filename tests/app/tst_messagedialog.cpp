@@ -356,4 +356,4 @@ private:
 };
 
 QTEST_MAIN(TestMesaj)
-#include "tst_mesaj.moc"
+#include "tst_messagedialog.moc"

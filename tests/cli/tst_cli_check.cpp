@@ -163,4 +163,4 @@ private slots:
 };
 
 QTEST_GUILESS_MAIN(TestCliAudit)
-#include "tst_cli_audit.moc"
+#include "tst_cli_check.moc"

@@ -331,4 +331,4 @@ private slots:
 };
 
 QTEST_MAIN(TestRegister)
-#include "tst_register.moc"
+#include "tst_registerwindow.moc"

@@ -561,4 +561,4 @@ private slots:
 };
 
 QTEST_MAIN(TestPersonOperations)
-#include "tst_personops.moc"
+#include "tst_registerchanges.moc"
