@@ -286,13 +286,6 @@ private slots:
         QCOMPARE(excel.Buffer().mid(24, 2), record);
         QCOMPARE(excel.Column(), record.isEmpty() ? 1 : 2);
     }
-
-    void writesTheCodePageWhenAsked() {
-        TmxNativeExcel excel;
-        excel.CodePage = 1250;
-        excel.StartFile();
-        QCOMPARE(excel.Buffer(), beginBiff5 + hex("42 00 02 00 E2 04") + dimensionsBiff5);
-    }
 };
 
 QTEST_GUILESS_MAIN(NativeExcel)

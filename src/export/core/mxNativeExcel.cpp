@@ -29,7 +29,6 @@ constexpr std::uint16_t headerRecord = 0x0014;
 constexpr std::uint16_t footerRecord = 0x0015;
 constexpr std::uint16_t columnWidthRecord = 0x0024;
 constexpr std::uint16_t fontRecord = 0x0031;
-constexpr std::uint16_t codePageRecord = 0x0042;
 constexpr int prefixLength = 7;
 
 struct BoolErrBytes {
@@ -97,10 +96,6 @@ void TmxNativeExcel::StartFile() {
         put16(0x0010);
         put16(0);
     }
-    if (CodePage != 0) {
-        beginRecord(codePageRecord, 2);
-        put16(std::uint16_t(CodePage));
-    }
     beginRecord(biff_ == bvBIFF2 ? 0x0000 : 0x0200, biff_ == bvBIFF2 ? 8 : 10);
     put16(0);
     put16(LastRow);
@@ -127,10 +122,6 @@ void TmxNativeExcel::SaveToFile() const {
         throw fail(platform::fileErrorText(file.file()));
     if (!file.commit())
         throw fail(file.failure());
-}
-
-QByteArray TmxNativeExcel::TakeBuffer() {
-    return std::exchange(buffer_, QByteArray());
 }
 
 void TmxNativeExcel::beginRecord(std::uint16_t type, std::uint16_t length) {

@@ -27,8 +27,7 @@ enum TmxExcelBoolErr { beTrue, beFalse, beNull, beDivZero, beValue, beRef, beNam
 // program. A cursor cell takes each cell written and then moves as MoveAfterEnter says; the
 // font, alignment, borders, shading and protection bits in force go into every cell. Every
 // version writes the version-2 records; the version changes only the beginning-of-file and
-// dimensions records. The file is built in a buffer and reaches the disk through SaveToFile
-// (or, for a long file, in pieces through TakeBuffer).
+// dimensions records. The file is built in a buffer and reaches the disk through SaveToFile.
 class TmxNativeExcel {
 public:
     static constexpr int LastRow = 65535;
@@ -52,19 +51,13 @@ public:
     bool Shading = false;
     bool Hidden = false;
     bool Locked = true;
-    // A code page written in a record of its own right after the beginning of file; 0: none.
-    int CodePage = 0;
     static QString Version() { return QStringLiteral("1.24"); }
 
     void StartFile();
     void FinishFile();
     // Writes the whole buffer to FileName, replacing the file; throws ExportError naming it.
     void SaveToFile() const;
-    // What the buffer holds, which leaves it: so that a long file can go out as it grows.
-    QByteArray TakeBuffer();
     const QByteArray& Buffer() const { return buffer_; }
-    // Empties the buffer once what it holds has gone out, keeping its memory for what follows.
-    void EmptyBuffer() { buffer_.resize(0); }
 
     void WriteFont(const ExportFont* font);
     void WriteHeader(const QString& text);
