@@ -108,7 +108,7 @@ bool HeldTemporary::open(const QString& folder, const QString& extension, bool o
         }
         if (QFileInfo::exists(name))
             continue;
-        *failure = fileErrorText(file_);
+        *failure = newFileErrorText(folder, fileErrorText(file_));
         return false;
 #else
         const int fd =
@@ -117,7 +117,7 @@ bool HeldTemporary::open(const QString& folder, const QString& extension, bool o
         if (fd < 0 && errno == EEXIST)
             continue;
         if (fd < 0) {
-            *failure = systemErrorText(errno);
+            *failure = newFileErrorText(folder, systemErrorText(errno));
             return false;
         }
         file_.setFileName(name);

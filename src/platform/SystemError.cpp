@@ -1,6 +1,7 @@
 #include "platform/SystemError.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFileDevice>
 #include <QFileInfo>
 #include <QStorageInfo>
@@ -51,6 +52,18 @@ QString systemErrorText(int code) {
     default:
         return QStringLiteral("eroarea de sistem %1").arg(code);
     }
+}
+
+QString newFileErrorText(const QString& folder, const QString& cause) {
+    const QFileInfo info(folder);
+    const QString name = QDir::toNativeSeparators(info.absoluteFilePath());
+    if (!info.exists())
+        return QStringLiteral("dosarul %1 nu exista").arg(name);
+    if (!info.isDir())
+        return QStringLiteral("%1 nu este un dosar").arg(name);
+    if (!info.isWritable())
+        return QStringLiteral("in dosarul %1 nu se poate scrie: %2").arg(name, cause);
+    return cause;
 }
 
 bool isDiskFull(const QString& fileName) {

@@ -15,6 +15,10 @@ QString systemErrorText(int code);
 // What went wrong with the file, from its last error.
 QString fileErrorText(const QFileDevice& file);
 
+// Why a new file could not be made in `folder`, whose creation failed with `cause`: the folder
+// missing, or one that may not be written, named as such; otherwise `cause` as it stands.
+QString newFileErrorText(const QString& folder, const QString& cause);
+
 // Whether the disk that holds the file has (next to) no room left: a write that failed there
 // failed for that.
 bool isDiskFull(const QString& fileName);
