@@ -7,6 +7,8 @@
 #include "app/Unit1.h"
 #include "backup/Unit6.h"
 #include "backup/Unit7.h"
+#include "export/core/ViewDocuments.h"
+#include "platform/PrivateFolder.h"
 #include "platform/widgets/Application.h"
 #include "program/Unit2.h"
 #include "program/Unit3.h"
@@ -29,10 +31,15 @@ Windows::Windows()
     , AddOm(std::make_unique<TAddOm>(*Form1, *Erori))
     , Evidente(std::make_unique<TEvidente>(*Form1, *Erori, *AddOm))
     , admission_(std::make_unique<access::Admission>(*Form1, *Erori, *Form4, *Form5)) {
+    // The documents shown in earlier runs hold the register; those no program looks at any
+    // more go, at the start and again at the end.
+    exporting::removeViewDocuments(folders::privateTemporaryFolder());
     connectWindows();
 }
 
-Windows::~Windows() = default;
+Windows::~Windows() {
+    exporting::removeViewDocuments(folders::privateTemporaryFolder());
+}
 
 void Windows::connectWindows() {
     QObject::connect(Form1.get(), &TForm1::versionShown, Form3.get(), &QWidget::setWindowTitle);

@@ -1,6 +1,7 @@
 #include "FileContent.h"
 #include "ProgramFolderFixture.h"
 #include "app/Unit1.h"
+#include "platform/PrivateFolder.h"
 #include "platform/widgets/Application.h"
 #include "program/Unit2.h"
 #include "program/Unit3.h"
@@ -341,6 +342,36 @@ private slots:
         // The sequence runs once: the timer does not start it again.
         QTest::qWait(1500);
         QCOMPARE(reports_->texts.size(), 1);
+    }
+
+    // The documents shown in earlier runs go at the start, and those of this run at the end,
+    // except those another program still looks at: one with LibreOffice's lock beside it, one
+    // a process holds open. Other files of the folder stay.
+    void viewDocumentsOfEarlierRunsGo() {
+        windows.reset();
+        const QString folder = norvix::folders::privateTemporaryFolder();
+        QVERIFY(!folder.isEmpty());
+        const auto make = [&folder](const QString& name) {
+            QFile file(folder + QLatin1Char('/') + name);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("PERSOANE");
+        };
+        for (const char* name : {"ZEP1.XLS", "ZEP2.HTML", "ZEPA.TXT", "ZEP3.DOC", "ZEP4.RTF",
+                                 ".~lock.ZEP3.DOC#", "copie.dbf"})
+            make(QString::fromLatin1(name));
+        QFile open(folder + QStringLiteral("/ZEP4.RTF"));
+        QVERIFY(open.open(QIODevice::ReadOnly));
+
+        windows = std::make_unique<norvix::program::Windows>();
+        const auto entries = [&folder] {
+            return QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+        };
+        QCOMPARE(entries(), (QStringList{".~lock.ZEP3.DOC#", "ZEP3.DOC", "ZEP4.RTF", "copie.dbf"}));
+
+        open.close();
+        make(QStringLiteral("ZEP5.XLSX"));
+        windows.reset();
+        QCOMPARE(entries(), (QStringList{".~lock.ZEP3.DOC#", "ZEP3.DOC", "copie.dbf"}));
     }
 };
 
