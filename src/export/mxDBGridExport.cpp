@@ -13,6 +13,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QGroupBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 
@@ -34,8 +35,13 @@ TmxDBGridExport::TmxDBGridExport(DataGrid* grid, store::Query* listing, TErori& 
         source_ = std::make_unique<GridSource>(*listing, *grid);
     setSource(source_.get());
     setProgress(progress_.get());
-    OpenDocument = [](const QString& fileName) {
-        platform::shell::openDocument(fileName);
+    OpenDocument = [this](const QString& fileName) {
+        // The answer may come later, from the event loop, when this export is gone.
+        QPointer<TmxDBGridExport> self(this);
+        platform::shell::openDocument(fileName, [self, fileName] {
+            if (self)
+                self->noticeUnopened(fileName);
+        });
     };
     useSystemClipboard(*this);
     // The notice of a clipboard export comes while the document ends; the progress window,
@@ -72,7 +78,13 @@ void TmxDBGridExport::Execute() {
             if (!ExportTypes().contains(type))
                 continue;
             dialog.SelectionCombo->addItem(QLatin1String(formatInfo(type).label));
-            if (type == ExportType())
+            if (type == ExportType() && !workbook_)
+                dialog.SelectionCombo->setCurrentIndex(dialog.SelectionCombo->count() - 1);
+        }
+        // The workbook writes with the spreadsheet's settings, so it is offered with it.
+        if (ExportTypes().contains(xtExcel)) {
+            dialog.SelectionCombo->addItem(QLatin1String(workbookLabel));
+            if (workbook_)
                 dialog.SelectionCombo->setCurrentIndex(dialog.SelectionCombo->count() - 1);
         }
         dialog.SelectionCombo->setMaxVisibleItems(std::max(1, dialog.SelectionCombo->count()));
@@ -91,8 +103,12 @@ void TmxDBGridExport::Execute() {
     if (ExportType() != xtClipboard && FileName.isEmpty() && ExportStyle == xsFile) {
         platform::dialogs::FileDialogOptions options;
         options.title = Messages.SaveTitle;
-        options.filter = FileFilter();
-        options.defaultSuffix = FileExtension();
+        const QString extension = workbook_ ? QLatin1String(workbookExtension) : FileExtension();
+        options.filter =
+            workbook_
+                ? QStringLiteral("Excel Workbook (*.%1)|*.%2").arg(extension.toLower(), extension)
+                : FileFilter();
+        options.defaultSuffix = extension;
         options.directory = platform::folders::programFolder();
         options.overwritePrompt = true;
         const platform::dialogs::FileDialogAnswer answer =
@@ -105,10 +121,19 @@ void TmxDBGridExport::Execute() {
         FileName = answer.fileName;
         chosenFiles_ << QFileInfo(answer.fileName).absoluteFilePath();
     }
-    const QString written = RunExport();
-    // A file written in this run may be written again without asking.
+    QString written;
+    try {
+        written = RunExport();
+    } catch (...) {
+        // The name failed (a folder that is missing or may not be written, a full disk): the
+        // next export asks for one again rather than failing the same way.
+        if (ExportStyle == xsFile)
+            FileName.clear();
+        throw;
+    }
+    // A file written in this run may be written again by its format without asking.
     if (!written.isEmpty() && ExportStyle == xsFile)
-        chosenFiles_ << QFileInfo(written).absoluteFilePath();
+        writtenFiles_.insert(QFileInfo(written).absoluteFilePath(), formatKey());
 }
 
 void TmxDBGridExport::SelectionChanged(QObject* sender) {
@@ -122,18 +147,50 @@ void TmxDBGridExport::SelectionChanged(QObject* sender) {
     dialog.rdo_View->setEnabled(toFile);
     dialog.rdo_File->setEnabled(toFile);
     TmxExportType type = ExportType();
-    if (typeForLabel(label, type))
+    if (label == QLatin1String(workbookLabel)) {
+        SetExportType(xtExcel);
+        chooseWorkbook(true);
+    } else if (typeForLabel(label, type)) {
         SetExportType(type);
-    dialog.iconIndex = formatInfo(ExportType()).icon;
+        chooseWorkbook(false);
+    }
+    dialog.iconIndex = workbook_ ? workbookIcon : formatInfo(ExportType()).icon;
     dialog.IconImage->update();
 }
 
-bool TmxDBGridExport::isChosenFile(const QString& fileName) const {
-    return chosenFiles_.contains(QFileInfo(fileName).absoluteFilePath());
+void TmxDBGridExport::chooseWorkbook(bool chosen) {
+    workbook_ = chosen;
+    Writer = chosen ? makeRegisterWorkbook : nullptr;
+    if (chosen)
+        OnGetExtension = [](QString& extension) {
+            extension = QLatin1String(workbookExtension);
+        };
+    else
+        OnGetExtension = nullptr;
+}
+
+int TmxDBGridExport::formatKey() const {
+    return workbook_ ? exportTypeCount : int(ExportType());
+}
+
+bool TmxDBGridExport::mayReplaceUnasked(const QString& fileName) const {
+    const QString path = QFileInfo(fileName).absoluteFilePath();
+    if (chosenFiles_.contains(path))
+        return true;
+    const auto written = writtenFiles_.constFind(path);
+    return written != writtenFiles_.cend() && *written == formatKey();
+}
+
+void TmxDBGridExport::noticeUnopened(const QString& fileName) const {
+    Erori->Mesaj(QStringLiteral("Export"),
+                 QStringLiteral("Documentul a fost scris in %1, dar nu exista un program care "
+                                "sa deschida acest tip de fisier.")
+                     .arg(QDir::toNativeSeparators(fileName)),
+                 TErori::mbOK, TErori::mtInformation);
 }
 
 void TmxDBGridExport::askBeforeReplacing(const QString& fileName, bool& canOverWrite) const {
-    if (isChosenFile(fileName))
+    if (mayReplaceUnasked(fileName))
         return;
     canOverWrite =
         Erori->Mesaj(QStringLiteral("Export"),

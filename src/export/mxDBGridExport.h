@@ -3,6 +3,7 @@
 #include "export/GridSource.h"
 #include "export/core/mxExport.h"
 
+#include <QHash>
 #include <QObject>
 
 #include <memory>
@@ -41,10 +42,15 @@ public:
     Tfrm_ProgressForm* progressWindow() const { return progress_.get(); }
 
 private:
+    // The format as the written files remember it: an ExportType, or the workbook.
+    int formatKey() const;
     // A file the clerk chose in the save dialog, which asked before naming an existing one,
-    // or one this export wrote in this run.
-    bool isChosenFile(const QString& fileName) const;
+    // or one this format wrote in this run. A file that another format wrote (the text and
+    // the tab-separated text share their extension) is asked about.
+    bool mayReplaceUnasked(const QString& fileName) const;
     void askBeforeReplacing(const QString& fileName, bool& canOverWrite) const;
+    void chooseWorkbook(bool chosen);
+    void noticeUnopened(const QString& fileName) const;
 
     TErori* const Erori;
     QWidget* owner_;
@@ -52,6 +58,8 @@ private:
     std::unique_ptr<Tfrm_Selection> selection_;
     std::unique_ptr<Tfrm_ProgressForm> progress_;
     QStringList chosenFiles_;
+    QHash<QString, int> writtenFiles_; // by absolute path, the format that wrote it
+    bool workbook_ = false;
 };
 
 } // namespace norvix::exporting

@@ -9,6 +9,8 @@
 #include <QRadioButton>
 #include <QScreen>
 
+#include <cstring>
+
 namespace {
 
 struct Picture {
@@ -35,7 +37,8 @@ void drawPage(QPainter& p, const Picture& picture) {
     p.setBrush(picture.band);
     p.drawRect(1, 9, 24, 9);
     QFont font(QStringLiteral("DejaVu Sans"));
-    font.setPixelSize(8);
+    // A mark of four letters takes a smaller size to stay inside the band.
+    font.setPixelSize(std::strlen(picture.mark) > 3 ? 7 : 8);
     font.setBold(true);
     p.setFont(font);
     p.setPen(Qt::white);
@@ -64,15 +67,17 @@ QPixmap norvix::exporting::formatPicture(int index) {
         {QColor(0x7A, 0x3E, 0x9D), "RTF"}, {QColor(0x2E, 0x8B, 0x57), "CSV"},
         {QColor(0xE3, 0x6C, 0x0A), "HTM"}, {QColor(0x60, 0x60, 0x60), "TXT"},
         {QColor(0x2B, 0x57, 0x9A), "W"},   {QColor(0x1D, 0x6F, 0x42), "X"},
-        {QColor(0x4A, 0x7D, 0xB0), "TAB"},
+        {QColor(0x4A, 0x7D, 0xB0), "TAB"}, {QColor(0x10, 0x7C, 0x41), "XLSX"},
     };
     QPixmap pixmap(pictureSize, pictureSize);
     pixmap.fill(Qt::transparent);
     QPainter painter(&pixmap);
     if (index == 7)
         drawClipboard(painter);
-    else if (index >= 0 && index < int(std::size(pictures)))
+    else if (index >= 0 && index < 7)
         drawPage(painter, pictures[index]);
+    else if (index == 8)
+        drawPage(painter, pictures[7]);
     return pixmap;
 }
 

@@ -24,7 +24,7 @@ public:
     QPushButton* btn_Selection = nullptr;
     QPushButton* btn_Cancel = nullptr;
 
-    // Set by the component: which of the eight pictures IconImage shows.
+    // Set by the component: which of the nine pictures IconImage shows.
     int iconIndex = 0;
 
     void centreOnDesktop();
@@ -33,8 +33,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 };
 
-// The eight 31 by 31 pictures of the formats, drawn here: 0 RTF, 1 CSV, 2 HTML, 3 text,
-// 4 Word, 5 Excel, 6 other sheets and tab-separated text, 7 clipboard.
+// The nine 31 by 31 pictures of the formats, drawn here: 0 RTF, 1 CSV, 2 HTML, 3 text,
+// 4 Word, 5 Excel, 6 other sheets and tab-separated text, 7 clipboard, 8 the xlsx workbook.
 namespace norvix::exporting {
 QPixmap formatPicture(int index);
 }

@@ -33,12 +33,12 @@ Windows::Windows()
     , admission_(std::make_unique<access::Admission>(*Form1, *Erori, *Form4, *Form5)) {
     // The documents shown in earlier runs hold the register; those no program looks at any
     // more go, at the start and again at the end.
-    exporting::removeViewDocuments(folders::privateTemporaryFolder());
+    exporting::removeViewDocuments(platform::folders::privateTemporaryFolder());
     connectWindows();
 }
 
 Windows::~Windows() {
-    exporting::removeViewDocuments(folders::privateTemporaryFolder());
+    exporting::removeViewDocuments(platform::folders::privateTemporaryFolder());
 }
 
 void Windows::connectWindows() {

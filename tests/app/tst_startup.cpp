@@ -349,7 +349,7 @@ private slots:
     // a process holds open. Other files of the folder stay.
     void viewDocumentsOfEarlierRunsGo() {
         windows.reset();
-        const QString folder = norvix::folders::privateTemporaryFolder();
+        const QString folder = norvix::platform::folders::privateTemporaryFolder();
         QVERIFY(!folder.isEmpty());
         const auto make = [&folder](const QString& name) {
             QFile file(folder + QLatin1Char('/') + name);

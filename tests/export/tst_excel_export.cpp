@@ -361,6 +361,10 @@ private slots:
             QVERIFY2(error.message().contains(QStringLiteral("65535")),
                      qPrintable(error.message()));
             QVERIFY(error.message().contains(QStringLiteral("Comma-Separated Text")));
+            // The way out that keeps a spreadsheet: the workbook, with its room.
+            QVERIFY2(error.message().contains(QStringLiteral("Microsoft Excel 2007 (xlsx), care "
+                                                             "tine pana la 1048576 randuri")),
+                     qPrintable(error.message()));
         }
         QCOMPARE(readFile(target), QByteArray("earlier"));
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{"lista.XLS"});

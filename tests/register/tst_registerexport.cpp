@@ -1,3 +1,4 @@
+#include "LibreOffice.h"
 #include "RegisterFixture.h"
 
 #include "export/mxDBGridExport.h"
@@ -189,12 +190,13 @@ private slots:
         QCOMPARE(fileText, QStringLiteral("Export &in fisier"));
         QCOMPARE(items, (QStringList{"HTML", "Microsoft Word", "Microsoft Excel", "Text",
                                      "Rich Text", "Comma-Separated Text", "Tab-Separated Text",
-                                     "Data Interchange Format", "SYLK Format", "Clipboard"}));
+                                     "Data Interchange Format", "SYLK Format", "Clipboard",
+                                     "Microsoft Excel 2007 (xlsx)"}));
         // As opened: the spreadsheet, to view.
         QCOMPARE(shown[0].format, QStringLiteral("Microsoft Excel"));
         QVERIFY(shown[0].viewChecked && !shown[0].fileChecked && shown[0].radiosEnabled);
         QCOMPARE(shown[0].icon, 5);
-        const int icons[] = {2, 4, 5, 3, 0, 1, 6, 6, 6, 7};
+        const int icons[] = {2, 4, 5, 3, 0, 1, 6, 6, 6, 7, 8};
         for (int i = 0; i < items.size(); ++i) {
             const DialogState& state = shown[i + 1];
             QCOMPARE(state.format, items[i]);
@@ -210,7 +212,7 @@ private slots:
     // Every picture is drawn, and no two formats look alike.
     void thePicturesDiffer() {
         QList<QImage> pictures;
-        for (int index = 0; index < 8; ++index) {
+        for (int index = 0; index < 9; ++index) {
             const QImage picture = formatPicture(index).toImage();
             QCOMPARE(picture.size(), QSize(31, 31));
             QVERIFY(!pictures.contains(picture));
@@ -390,6 +392,156 @@ private slots:
                  qPrintable(messages[0]));
         QVERIFY(!QFileInfo::exists(folder));
         QVERIFY(dialogs::takeAsked().isEmpty());
+    }
+
+    // A name that fails is forgotten: the next export asks for a name again and writes there.
+    // The message names the file and why it could not be written.
+    void failedFileChoiceIsForgotten_data() {
+        QTest::addColumn<QString>("name");  // of the folder, in the program's folder
+        QTest::addColumn<QString>("cause"); // %1: that folder
+        QTest::newRow("missing folder") << "lipsa"
+                                        << "dosarul %1 nu exista";
+        QTest::newRow("a file in the path") << "fisier"
+                                            << "%1 nu este un dosar";
+    }
+    void failedFileChoiceIsForgotten() {
+        QFETCH(QString, name);
+        QFETCH(QString, cause);
+        const QString program = norvix::platform::folders::programFolder();
+        const QString folder = program + "/" + name;
+        cause = cause.arg(QDir::toNativeSeparators(folder));
+        QFile file(program + "/fisier");
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.close();
+        QStringList messages;
+        QString keptName = QStringLiteral("unset");
+        fixture->withRegisterOpen([&] {
+            dialogs::queueAnswer(folder + "/lista.txt");
+            answerMessageBox(messages);
+            exportThroughButton([](Tfrm_Selection& dialog) {
+                chooseFormat(dialog, "Text");
+                QTest::mouseClick(dialog.rdo_File, Qt::LeftButton);
+            });
+            keptName = fixture->Evidente->Exp1->FileName;
+            dialogs::queueAnswer(program + "/lista.txt");
+            exportThroughButton([](Tfrm_Selection& dialog) { chooseFormat(dialog, "Text"); });
+        });
+        QCOMPARE(dialogs::takeAsked().size(), 2);
+        QCOMPARE(keptName, QString());
+        QCOMPARE(messages.size(), 1);
+        QVERIFY2(messages[0].contains(QDir::toNativeSeparators(folder + "/lista.TXT")),
+                 qPrintable(messages[0]));
+        QVERIFY2(messages[0].contains(cause), qPrintable(messages[0]));
+        QVERIFY(contentOf(program + "/lista.TXT").contains("IONESCU VASILE"));
+        QCOMPARE(fixture->Evidente->Exp1->FileName, program + "/lista.txt");
+    }
+
+    // The text and the tab-separated text share their extension: one does not replace what
+    // the other wrote in this run without a question. Written again by its own format, a
+    // file is replaced without one.
+    void anotherFormatsFileIsAskedAbout() {
+        const QString program = norvix::platform::folders::programFolder();
+        const QString shared = program + "/registru.TXT";
+        QString afterTab, tabAgain, afterText;
+        QByteArray afterNo;
+        const auto exportAs = [](const char* label) {
+            exportThroughButton([label](Tfrm_Selection& dialog) { chooseFormat(dialog, label); });
+        };
+        fixture->withRegisterOpen([&] {
+            dialogs::queueAnswer(program + "/registru.csv");
+            exportThroughButton([](Tfrm_Selection& dialog) {
+                chooseFormat(dialog, "Comma-Separated Text");
+                QTest::mouseClick(dialog.rdo_File, Qt::LeftButton);
+            });
+            exportAs("Text");
+            fixture->answerMessage(QStringLiteral("NU"), &afterTab);
+            exportAs("Tab-Separated Text");
+            afterNo = contentOf(shared);
+            fixture->answerMessage(QStringLiteral("DA"), &tabAgain);
+            exportAs("Tab-Separated Text");
+            exportAs("Tab-Separated Text"); // its own file again: no question
+            fixture->answerMessage(QStringLiteral("NU"), &afterText);
+            exportAs("Text");
+        });
+        const QStringList questions{afterTab, tabAgain, afterText};
+        const QString asked = QStringLiteral("Fisierul %1 exista deja. Il inlocuim?")
+                                  .arg(QDir::toNativeSeparators(shared));
+        QCOMPARE(questions, (QStringList{asked, asked, asked}));
+        QVERIFY(afterNo.contains("IONESCU VASILE"));
+        QVERIFY(!afterNo.contains('\t'));
+        QVERIFY(contentOf(shared).contains('\t'));
+        QVERIFY(contentOf(shared).contains("IONESCU VASILE"));
+        QCOMPARE(dialogs::takeAsked().size(), 1);
+    }
+
+    // The desktop has no program for the type: the clerk learns that the document was
+    // written, and where.
+    void failedOpenActionIsNoticed() {
+        shell::failRecordedOpenings(true);
+        QString notice;
+        fixture->withRegisterOpen([&] {
+            fixture->answerMessage(QStringLiteral("OK"), &notice);
+            exportThroughButton([](Tfrm_Selection&) {});
+        });
+        const QString written = viewFolder->path() + "/ZEP1.XLS";
+        QCOMPARE(shell::takeOpened(), QStringList{written});
+        QVERIFY(QFileInfo::exists(written));
+        QCOMPARE(notice, QStringLiteral("Documentul a fost scris in %1, dar nu exista un program "
+                                        "care sa deschida acest tip de fisier.")
+                             .arg(QDir::toNativeSeparators(written)));
+    }
+
+    // The workbook is the line after the ten, reached with the arrow keys, and written in
+    // either style; LibreOffice reads the persons back.
+    void theWorkbookThroughTheKeyboard_data() {
+        QTest::addColumn<bool>("toFile");
+        QTest::newRow("view") << false;
+        QTest::newRow("file") << true;
+    }
+    void theWorkbookThroughTheKeyboard() {
+        QFETCH(bool, toFile);
+        const QString chosen = norvix::platform::folders::programFolder() + "/registru.xlsx";
+        QString reached;
+        int icon = -1;
+        fixture->withRegisterOpen([&] {
+            if (toFile)
+                dialogs::queueAnswer(chosen);
+            RegisterFixture::whenModal(&formatDialog(), [&, toFile] {
+                Tfrm_Selection& dialog = formatDialog();
+                if (toFile)
+                    QTest::mouseClick(dialog.rdo_File, Qt::LeftButton);
+                dialog.SelectionCombo->setFocus();
+                for (int i = 0; i < dialog.SelectionCombo->count(); ++i)
+                    QTest::keyClick(dialog.SelectionCombo, Qt::Key_Down);
+                reached = dialog.SelectionCombo->currentText();
+                icon = dialog.iconIndex;
+                QTest::keyClick(dialog.SelectionCombo, Qt::Key_Return);
+            });
+            fixture->Evidente->activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(fixture->Evidente.get()));
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_E, Qt::AltModifier);
+            QTRY_VERIFY(!reached.isEmpty());
+        });
+        QCOMPARE(reached, QStringLiteral("Microsoft Excel 2007 (xlsx)"));
+        QCOMPARE(icon, 8);
+        QString written;
+        if (toFile) {
+            const QList<dialogs::AskedDialog> asked = dialogs::takeAsked();
+            QCOMPARE(asked.size(), 1);
+            QCOMPARE(asked[0].options.filter, QStringLiteral("Excel Workbook (*.xlsx)|*.XLSX"));
+            written = chosen.chopped(4) + "XLSX";
+        } else {
+            written = viewFolder->path() + "/ZEP1.XLSX";
+            QCOMPARE(filesIn(viewFolder->path()), QStringList{"ZEP1.XLSX"});
+            QCOMPARE(shell::takeOpened(), QStringList{written});
+        }
+        const auto csv =
+            norvix::testing::convertWithLibreOffice(written, norvix::testing::csvFilter());
+        QVERIFY2(csv.ok(), qPrintable(csv.error));
+        const QString text = QString::fromUtf8(csv.bytes);
+        QVERIFY2(text.contains(QStringLiteral("ŞTEFĂNESCU ŢUŢU")), qPrintable(text));
+        QVERIFY(text.contains(QStringLiteral("01.03.1950")));
+        QVERIFY(text.contains(QStringLiteral("POPESCU ANA")));
     }
 };
 

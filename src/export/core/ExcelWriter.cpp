@@ -1,6 +1,7 @@
 #include "ExcelWriter.h"
 
 #include "DocumentOutput.h"
+#include "XlsxWriter.h"
 #include "mxExport.h"
 
 #include <algorithm>
@@ -124,10 +125,13 @@ ExcelWriter::~ExcelWriter() = default;
 void ExcelWriter::refuse(qint64 rows) const {
     throw ExportError(
         QStringLiteral("Lista nu incape intr-o foaie Microsoft Excel: ar ocupa %1 randuri, iar "
-                       "o foaie are cel mult %2. Nu a fost scris nimic. Exportati lista intr-un "
-                       "format care tine oricate randuri: %3.")
+                       "o foaie are cel mult %2. Nu a fost scris nimic. Exportati lista in "
+                       "formatul %3, care tine pana la %4 randuri, sau intr-un format care tine "
+                       "oricate randuri: %5.")
             .arg(rows)
             .arg(sheetRows)
+            .arg(QLatin1String(workbookLabel))
+            .arg(XlsxWriter::maximumRows)
             .arg(formatsWithMoreRows()));
 }
 

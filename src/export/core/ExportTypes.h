@@ -82,6 +82,13 @@ struct FormatInfo {
 
 const FormatInfo& formatInfo(TmxExportType type);
 
+// The workbook, offered in the format dialog after the ten formats: the spreadsheet's settings,
+// written as an Office Open XML workbook, which holds far more rows than a sheet of the
+// spreadsheet. Its label there, its extension and its picture.
+inline constexpr const char* workbookLabel = "Microsoft Excel 2007 (xlsx)";
+inline constexpr const char* workbookExtension = "XLSX";
+inline constexpr int workbookIcon = 8;
+
 // The labels in the order in which the dialog lists them, which is not the enumeration's.
 const std::array<TmxExportType, exportTypeCount>& dialogOrder();
 
