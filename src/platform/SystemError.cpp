@@ -63,6 +63,10 @@ QString newFileErrorText(const QString& folder, const QString& cause) {
         return QStringLiteral("%1 nu este un dosar").arg(name);
     if (!info.isWritable())
         return QStringLiteral("in dosarul %1 nu se poate scrie: %2").arg(name, cause);
+    // A folder that stands but takes no new file (one of the system's, such as /proc): the
+    // missing file the system speaks of is the new one.
+    if (cause == systemErrorText(ENOENT))
+        return QStringLiteral("in dosarul %1 nu se pot crea fisiere").arg(name);
     return cause;
 }
 

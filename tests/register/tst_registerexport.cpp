@@ -397,18 +397,23 @@ private slots:
     // A name that fails is forgotten: the next export asks for a name again and writes there.
     // The message names the file and why it could not be written.
     void failedFileChoiceIsForgotten_data() {
-        QTest::addColumn<QString>("name");  // of the folder, in the program's folder
+        QTest::addColumn<QString>("name");  // of the folder, from the program's folder
         QTest::addColumn<QString>("cause"); // %1: that folder
         QTest::newRow("missing folder") << "lipsa"
                                         << "dosarul %1 nu exista";
         QTest::newRow("a file in the path") << "fisier"
                                             << "%1 nu este un dosar";
+#ifdef Q_OS_LINUX
+        // A folder of the system that takes no file, whoever asks.
+        QTest::newRow("system folder") << "/proc"
+                                       << "in dosarul %1 nu se p";
+#endif
     }
     void failedFileChoiceIsForgotten() {
         QFETCH(QString, name);
         QFETCH(QString, cause);
         const QString program = norvix::platform::folders::programFolder();
-        const QString folder = program + "/" + name;
+        const QString folder = QDir(program).filePath(name);
         cause = cause.arg(QDir::toNativeSeparators(folder));
         QFile file(program + "/fisier");
         QVERIFY(file.open(QIODevice::WriteOnly));
