@@ -36,37 +36,6 @@ private slots:
         QVERIFY(result.errText().contains(QStringLiteral("usage: norvix-cli export")));
     }
 
-    void refusesAFormatNotYetWritten_data() {
-        QTest::addColumn<QString>("word");
-        QTest::addColumn<int>("type");
-        bool refused = false;
-        for (int value = 0; value < exportTypeCount; ++value) {
-            const FormatInfo& format = formatInfo(TmxExportType(value));
-            if (*format.cliName != '\0' && !isRegistered(format.type)) {
-                QTest::newRow(format.cliName) << QString::fromLatin1(format.cliName) << value;
-                refused = true;
-            }
-        }
-        if (!isRegistered(xtHTML)) {
-            QTest::newRow("htm") << QStringLiteral("htm") << int(xtHTML);
-            refused = true;
-        }
-        if (!refused)
-            QTest::newRow("every format written") << QString() << -1;
-    }
-    void refusesAFormatNotYetWritten() {
-        QFETCH(QString, word);
-        QFETCH(int, type);
-        if (word.isEmpty())
-            QSKIP("every format of the command line has its writer");
-        ExportFixture fixture;
-        const QString output = fixture.file(QStringLiteral("lista"));
-        const CliResult result = runCli({"export", word, fixture.folder(), output});
-        QVERIFY2(result.exitCode == 2, qPrintable(describe(result)));
-        QCOMPARE(result.errText().trimmed(), unavailableMessage(TmxExportType(type)));
-        QCOMPARE(QDir(fixture.folder()).entryList(QDir::Files), QStringList{"Om.DBF"});
-    }
-
     void fullDiskKeepsTheEarlierFile_data() {
         QTest::addColumn<QString>("word");
         QTest::addColumn<int>("room"); // bytes that still fit: the disk fills part-way

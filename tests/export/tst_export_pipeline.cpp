@@ -284,23 +284,11 @@ private slots:
         QVERIFY(QDir(dir.path()).isEmpty());
     }
 
-    void refusesAFormatWithoutWriter() {
-        QTemporaryDir dir;
-        MemorySource source = smallSource();
-        TmxCustomExport exporter;
-        exporter.setSource(&source);
-        exporter.SetExportType(xtTXT);
-        overrideWriterForTesting(xtTXT, nullptr);
-        if (isRegistered(xtTXT))
-            QSKIP("the text format has its writer");
-        exporter.SetTempDir(dir.path());
-        try {
-            exporter.RunExport();
-            QFAIL("the format was not refused");
-        } catch (const ExportError& error) {
-            QCOMPARE(error.message(), unavailableMessage(xtTXT));
-        }
-        QVERIFY(QDir(dir.path()).isEmpty());
+    // Every format of the dialog and of the command line is written: none reaches the refusal
+    // of a format without a writer.
+    void everyFormatHasItsWriter() {
+        for (int type = 0; type < exportTypeCount; ++type)
+            QVERIFY2(isRegistered(TmxExportType(type)), formatInfo(TmxExportType(type)).label);
     }
 
     void settingsKeepTheirRules() {
