@@ -176,4 +176,53 @@ void encodeInto(QStringView text, char* out) {
     }
 }
 
+qsizetype encodeUtf8Into(QStringView text, char* out) {
+    const QChar* in = text.data();
+    const qsizetype size = text.size();
+    char* const begin = out;
+    for (qsizetype i = 0; i < size;) {
+        const qsizetype ascii = narrowAscii(in + i, size - i, out);
+        i += ascii;
+        out += ascii;
+        for (const qsizetype end = std::min(size, i + 8); i < end; ++i) {
+            char32_t code = in[i].unicode();
+            if (code < 0x80) {
+                *out++ = static_cast<char>(code);
+                continue;
+            }
+            if (code < 0x800) {
+                *out++ = static_cast<char>(0xC0 | (code >> 6));
+                *out++ = static_cast<char>(0x80 | (code & 0x3F));
+                continue;
+            }
+            if (code >= 0xD800 && code <= 0xDFFF) {
+                const char32_t low = i + 1 < size ? in[i + 1].unicode() : 0;
+                if (code <= 0xDBFF && low >= 0xDC00 && low <= 0xDFFF) {
+                    // Four bytes for the two characters of the pair.
+                    code = 0x10000 + ((code - 0xD800) << 10) + (low - 0xDC00);
+                    ++i;
+                    *out++ = static_cast<char>(0xF0 | (code >> 18));
+                    *out++ = static_cast<char>(0x80 | ((code >> 12) & 0x3F));
+                    *out++ = static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+                    *out++ = static_cast<char>(0x80 | (code & 0x3F));
+                    continue;
+                }
+                code = 0xFFFD;
+            }
+            *out++ = static_cast<char>(0xE0 | (code >> 12));
+            *out++ = static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+            *out++ = static_cast<char>(0x80 | (code & 0x3F));
+        }
+    }
+    return out - begin;
+}
+
+TextFileEncoding textFileEncoding() {
+#ifdef Q_OS_WIN
+    return TextFileEncoding::Windows1250;
+#else
+    return TextFileEncoding::Utf8;
+#endif
+}
+
 } // namespace norvix::platform::codepage

@@ -33,4 +33,15 @@ QByteArray encode(QStringView text);
 // encode() into `out`, which has room for text.size() bytes: one byte for each character.
 void encodeInto(QStringView text, char* out);
 
+// `text` in UTF-8 into `out`, which has room for 3 * text.size() bytes; gives the number of
+// bytes written. Half a surrogate pair, which is no character, becomes U+FFFD.
+qsizetype encodeUtf8Into(QStringView text, char* out);
+
+// The character set of the plain text files that the clerk opens in other programs (the
+// exported text, CSV, tab-separated, DIF and SYLK files): the system's own, Windows-1250 on
+// Windows as the tables are, and UTF-8 on the other platforms, whose programs read a text
+// file in UTF-8 unless told otherwise.
+enum class TextFileEncoding { Windows1250, Utf8 };
+TextFileEncoding textFileEncoding();
+
 } // namespace norvix::platform::codepage

@@ -125,6 +125,27 @@ QStringList fileLines(const QString& path) {
     return lines;
 }
 
+QStringList textFileLines(const QString& path) {
+    const QByteArray bytes = readFile(path);
+    QStringList lines =
+        (codepage::textFileEncoding() == codepage::TextFileEncoding::Utf8 ? QString::fromUtf8(bytes)
+                                                                          : codepage::decode(bytes))
+            .split(QStringLiteral("\r\n"));
+    if (!lines.isEmpty() && lines.last().isEmpty())
+        lines.removeLast();
+    return lines;
+}
+
+QByteArray textFileBytes(const QString& text) {
+    return codepage::textFileEncoding() == codepage::TextFileEncoding::Utf8
+               ? text.toUtf8()
+               : codepage::encode(text);
+}
+
+QByteArray expectedTextBytes(const char* name) {
+    return textFileBytes(QString::fromUtf8(expectedBytes(name)));
+}
+
 QByteArray expectedBytes(const char* name) {
     return readFile(QStringLiteral(NORVIX_SOURCE_DIR "/tests/export/expected/") +
                     QLatin1String(name));

@@ -35,6 +35,14 @@ private:
 
 // The Windows-1250 text of a file, as lines without their CR LF.
 QStringList fileLines(const QString& path);
+// The text of an exported text file (in the platform's character set for them), as lines
+// without their CR LF.
+QStringList textFileLines(const QString& path);
+// `text` in the platform's character set for exported text files.
+QByteArray textFileBytes(const QString& text);
 
 // The bytes of a file of tests/export/expected.
 QByteArray expectedBytes(const char* name);
+// The same of an expected text file, which is kept in UTF-8, in the platform's character set for
+// exported text files.
+QByteArray expectedTextBytes(const char* name);

@@ -15,6 +15,9 @@ inline constexpr char fontTable[] = "{\\fonttbl{\\f0\\fswiss\\fcharset238 MS San
                                     "{\\f1\\fswiss\\fcharset238 MS Sans Serif;}"
                                     "{\\f2\\fswiss\\fcharset238 MS Sans Serif;}}\r\n";
 
+// The page after the margins: A4 in landscape.
+inline constexpr char page[] = "\\paperw16838\\paperh11906\\landscape";
+
 inline constexpr char prologue[] =
     "\\par \\pard\\plain\\cgrid\r\n"
     "{\\stylesheet{\\nowidctlpar\\widctlpar\\adjustright \\fs20\\cgrid \\snext0 Normal;}\r\n"

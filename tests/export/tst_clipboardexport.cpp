@@ -54,9 +54,9 @@ private slots:
         QCOMPARE(written, QString());
         QCOMPARE(QDir(fixture.folder()).entryList(QDir::Files), before);
         QCOMPARE(messages, QStringList{"Tabelul a fost copiat in Clipboard! | OK | information"});
-        // The same text as the fixed-width file, byte for byte once encoded.
+        // The same text as the fixed-width file.
         const QString text = QGuiApplication::clipboard()->text();
-        QCOMPARE(norvix::platform::codepage::encode(text), expectedBytes("register.txt"));
+        QCOMPARE(text, QString::fromUtf8(expectedBytes("register.txt")));
     }
 
     void withoutTheMessage() {

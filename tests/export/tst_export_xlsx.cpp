@@ -221,7 +221,7 @@ private slots:
         QVERIFY(sheet.contains("state=\"frozen\""));
         QVERIFY(sheet.endsWith("</sheetData><pageMargins left=\"0.3\" right=\"0.3\" top=\"0.3\" "
                                "bottom=\"0.3\" header=\"0.3\" footer=\"0.3\"/><headerFooter>"
-                               "<oddFooter>&amp;P</oddFooter></headerFooter></worksheet>"));
+                               "<oddFooter>&amp;C&amp;P</oddFooter></headerFooter></worksheet>"));
     }
 
     // A list longer than a sheet is refused before anything is written; a failure half-way,

@@ -27,7 +27,7 @@ QList<QStringList> registerCells() {
         {"2", "IONESCU VASILE", "PETRE", "IOANA", "SIBIU", none, "1700615320033", "B", "15.06.1970",
          "NU", none, "zis \"Lica\""},
         {"3", "MARIN ELENA", "DAN", "RODICA", "ARAD", "Nr. 7", "2651130020044", "F", "30.11.1965",
-         "NU", none, "rand unu\r\nrand doi"},
+         "NU", none, "rand unu\nrand doi"},
         {"4", "POPESCU ANA", "ION", "ELENA", "CLUJ", "Bd. Eroilor 2", "2900101120022", "F",
          "01.01.1990", "NU", none, "mutata, Cluj"},
         {"5", QStringLiteral("ŞTEFĂNESCU ŢICU"), "GHEORGHE", "MARIA", QStringLiteral("BRAŞOV"),
@@ -74,14 +74,12 @@ private slots:
             path, norvix::testing::csvFilter(), QStringLiteral("HTML (StarCalc)"));
         QVERIFY2(calc.ok(), qPrintable(calc.error));
         writeFile(fixture.folder() + "/read-back.csv", calc.bytes);
-        // The suite gives each rule a row of its own, and shows a line break in a cell as a
-        // space, as a browser does, and "&nbsp;" as a plain space.
+        // The suite gives each rule a row of its own, and shows "&nbsp;" as a plain space.
         QList<QStringList> expected = registerCells();
-        expected[3].replaceInStrings("\r\n", " ");
         for (QStringList& row : expected)
             row.replaceInStrings(QStringLiteral("\u00A0"), " ");
         const QList<QStringList> rows =
-            rowsOf(readBack("csv-utf8", fixture.folder() + "/read-back.csv"));
+            rowsOf(readBack("csv", fixture.folder() + "/read-back.csv"));
         qsizetype header = 0;
         while (header < rows.size() && rows[header].value(1) != expected[0][1])
             ++header;
@@ -114,8 +112,8 @@ private slots:
         const QStringList lines = fileLines(fixture.exportTo(xtHTML));
         const int table = int(lines.indexOf(QRegularExpression("  <TABLE .*")));
         QVERIFY(table > 0);
-        QCOMPARE(lines.mid(table + 1, 4),
-                 QStringList({"  <FONT COLOR=\"#000000\" FACE=\"Arial,Helvetica\">",
+        QCOMPARE(lines.mid(table - 1, 5),
+                 QStringList({"  <FONT COLOR=\"#000000\" FACE=\"Arial,Helvetica\">", lines[table],
                               "   <TR BGCOLOR=\"#336699\">", "   <TR>",
                               "    <TD ALIGN=\"Right\">1</TD>"}));
         QCOMPARE(lines.filter(QRegularExpression("^   <TR")).size(), 1 + 5);

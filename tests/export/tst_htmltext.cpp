@@ -85,10 +85,10 @@ private slots:
                  QStringLiteral(" <FONT COLOR=\"%1\" FACE=\"Arial,Helvetica\">").arg(c[4]));
         QCOMPARE(
             html::tableOpening(options),
-            QStringList({QStringLiteral("  <TABLE WIDTH=\"100%\" CELLPADDING=\"4\" "
+            QStringList({QStringLiteral("  <FONT COLOR=\"%1\" FACE=\"Arial,Helvetica\">").arg(c[6]),
+                         QStringLiteral("  <TABLE WIDTH=\"100%\" CELLPADDING=\"4\" "
                                         "CELLSPACING=\"0\" BORDER=\"1\" BGCOLOR=\"%1\">")
                              .arg(c[5]),
-                         QStringLiteral("  <FONT COLOR=\"%1\" FACE=\"Arial,Helvetica\">").arg(c[6]),
                          QStringLiteral("   <TR BGCOLOR=\"%1\">").arg(c[7])}));
         QCOMPARE(html::dataRowStart(options, 1),
                  QStringLiteral("   <TR BGCOLOR=\"%1\">").arg(c[8]));
@@ -144,7 +144,7 @@ private slots:
     void tableWithoutGridLines() {
         TmxHTMLOptions options;
         options.Options &= ~TmxHTMLOptionSet(hoShowGridLines);
-        QCOMPARE(html::tableOpening(options).first(),
+        QCOMPARE(html::tableOpening(options).at(1),
                  QStringLiteral("  <TABLE WIDTH=\"100%\" CELLPADDING=\"4\" CELLSPACING=\"0\" "
                                 "BGCOLOR=\"#FFFFCF\">"));
     }

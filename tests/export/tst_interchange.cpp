@@ -48,7 +48,10 @@ private slots:
         QTest::addColumn<bool>("header");
         QTest::addColumn<QByteArray>("document");
         const QStringList start{"TABLE", "0,1", "\"TMXDBGRIDEXPORT\"", "VECTORS"};
+        // The tuples count the header row when there is one.
         const QStringList counts{"\"\"", "TUPLES", "0,2", "\"\"", "DATA", "0,0", "\"\""};
+        QStringList countsWithHeader = counts;
+        countsWithHeader[2] = "0,3";
         const QStringList header{"-1,0", "BOT", "1,0", "\"Nume\"", "1,0", "\"Observatii si note\""};
         const QStringList data{"-1,0",    "BOT",  "1,0", "\"ION\"", "1,0",
                                "\"a;b\"", "-1,0", "BOT", "1,0",     "\"zis\"\"Nea\"\"\"",
@@ -57,7 +60,7 @@ private slots:
         // The hidden column counts among the vectors; the header's row-number cell is empty.
         QTest::newRow("row numbers and header")
             << true << true
-            << lines(start + QStringList{"0,4"} + counts +
+            << lines(start + QStringList{"0,4"} + countsWithHeader +
                      QStringList{"-1,0", "BOT", "1,0", "\"\""} + header.mid(2) +
                      QStringList{"-1,0", "BOT", "1,0", "\"1\""} + data.mid(2, 4) +
                      QStringList{"-1,0", "BOT", "1,0", "\"2\""} + data.mid(8) + end);
@@ -123,6 +126,9 @@ private slots:
                                             << "\"\"q\"\"";
         QTest::newRow("empty") << ""
                                << "\"\"";
+        // One line of the file is one record: a break inside is written as spreadsheets write it.
+        QTest::newRow("line breaks") << "a\r\nb\nc\rd"
+                                     << "\"a\x1b :b\x1b :c\x1b :d\"";
     }
     void sylkText() {
         QFETCH(QString, value);

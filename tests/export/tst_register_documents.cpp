@@ -52,9 +52,13 @@ QList<QStringList> registerTexts() {
 
 constexpr char exportDate[] = "Creat la 21.12.2026 09:05:07";
 
+// The lines of an exported text file, in the platform's character set for them.
 QByteArray lines(const QStringList& list) {
-    return norvix::platform::codepage::encode(list.join(QStringLiteral("\r\n")) +
-                                              QStringLiteral("\r\n"));
+    const QString text = list.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n");
+    using norvix::platform::codepage::TextFileEncoding;
+    return norvix::platform::codepage::textFileEncoding() == TextFileEncoding::Utf8
+               ? text.toUtf8()
+               : norvix::platform::codepage::encode(text);
 }
 
 // The rows of a CSV file as LibreOffice writes it: comma-separated, fields with a comma, a
@@ -128,10 +132,12 @@ class RegisterDocuments : public QObject {
 private slots:
     void rtfAndWord() {
         using namespace rtfpieces;
+        // The twelve cells of 1400 at 96 dots per inch end at 17500, beyond the 15815 twips
+        // between the margins of the landscape page: narrowed to it, each in proportion.
         const auto definition = [](const char* shading) {
             return rowDefinition(
                 QByteArray(borders) + shading,
-                {1458, 2917, 4375, 5833, 7292, 8750, 10208, 11667, 13125, 14583, 16042, 17500});
+                {1317, 2636, 3953, 5271, 6589, 7907, 9225, 10543, 11861, 13178, 14497, 15815});
         };
         const QByteArray expected =
             QByteArray(start) + fontTable +
@@ -139,7 +145,7 @@ private slots:
             "\\red128\\green128\\blue128;\\red255\\green255\\blue255;\\red128\\green255\\blue128;}"
             "\r\n"
             "\\margl461\\margr562\\margt101\\margb120" +
-            prologue;
+            page + prologue;
         const QByteArray written = readFile(exportRegister(xtRTF));
         const qsizetype table = written.indexOf("\\trowd");
         QCOMPARE(written.left(table), expected);
@@ -158,14 +164,14 @@ private slots:
             "\\ql mutata; vezi dosarul\\cell " +
             rowEnd;
         rows += definition(" \\clcbpat4") +
-                " {\\f2\\fs16\\cf2\\cgrid0 2\\cell \\ql \\'aaTEF\\'c3NESCU ION\\cell "
+                " {\\f2\\fs16\\cf2\\cgrid0 2\\cell \\ql \\u350\\'aaTEF\\u258\\'c3NESCU ION\\cell "
                 "\\ql VASILE\\cell \\ql MARIA\\cell \\ql BRAN\\cell \\ql Str. Morii 3\\cell "
                 "\\qc 1830517080012\\cell \\qc B\\cell \\qc 17.05.1983\\cell \\qc NU\\cell "
                 "\\qc \\cell \\ql acte in C:\\\\dosar \\{vechi\\}\\cell " +
                 rowEnd;
         rows += definition(" \\clcbpat4") +
-                " {\\f2\\fs16\\cf2\\cgrid0 3\\cell \\ql \\'deICU ZAHARIA\\cell \\ql \\cell "
-                "\\ql \\cell \\ql \\'ceNTORSURA\\cell \\ql Nr. 12, ap. 4\\cell "
+                " {\\f2\\fs16\\cf2\\cgrid0 3\\cell \\ql \\u354\\'deICU ZAHARIA\\cell \\ql \\cell "
+                "\\ql \\cell \\ql \\u206\\'ceNTORSURA\\cell \\ql Nr. 12, ap. 4\\cell "
                 "\\qc 1900101080031\\cell \\qc B\\cell \\qc 01.01.1990\\cell \\qc NU\\cell "
                 "\\qc \\cell \\ql zis\"Nea\"\\cell " +
                 rowEnd;
@@ -179,9 +185,10 @@ private slots:
     }
 
     void dif() {
+        // The tuples: the header row and the three persons.
         QStringList expected{"TABLE",   "0,1",  "\"TMXDBGRIDEXPORT\"",
                              "VECTORS", "0,12", "\"\"",
-                             "TUPLES",  "0,3",  "\"\"",
+                             "TUPLES",  "0,4",  "\"\"",
                              "DATA",    "0,0",  "\"\""};
         for (const QStringList& row : registerTexts()) {
             expected << "-1,0"
@@ -243,11 +250,14 @@ private slots:
             return;
         }
         QStringList environment;
-        QString inputFilter = QStringLiteral("DIF:33"); // Windows-1250
+        QString inputFilter = QStringLiteral("DIF:%1").arg(norvix::testing::textFileEncoding());
         QTemporaryDir locale;
         if (type == xtSYLK) {
             inputFilter = QStringLiteral("SYLK");
-            environment = windows1250Locale(locale.path());
+            // Read in the locale's character set: that of the file where it is Windows-1250.
+            if (norvix::platform::codepage::textFileEncoding() ==
+                norvix::platform::codepage::TextFileEncoding::Windows1250)
+                environment = windows1250Locale(locale.path());
         }
         const auto converted =
             convertWithLibreOffice(file, norvix::testing::csvFilter(), inputFilter, environment);

@@ -64,20 +64,23 @@ private slots:
         QCOMPARE(options.CustomSettings.DefaultFont.name, QStringLiteral("MS Sans Serif"));
     }
 
+    // The family as the display reports it; the character set always that of the text's
+    // bytes, whatever the display has for the font.
     void fontEntry_data() {
         QTest::addColumn<int>("pitchAndFamily");
         QTest::addColumn<int>("charset");
         QTest::addColumn<QString>("entry");
         QTest::newRow("swiss, Central European")
             << 0x22 << 238 << "{\\f2\\fswiss\\fcharset238 Arial;}";
-        QTest::newRow("don't care, Western") << 0x01 << 0 << "{\\f2\\fdontcare\\fcharset0 Arial;}";
-        QTest::newRow("roman, symbol") << 0x12 << 2 << "{\\f2\\froman\\fcharset2 Arial;}";
-        QTest::newRow("modern, Japanese") << 0x31 << 128 << "{\\f2\\fmodern\\fcharset128 Arial;}";
-        QTest::newRow("script, OEM") << 0x41 << 255 << "{\\f2\\fscript\\fcharset255 Arial;}";
+        QTest::newRow("don't care, Western")
+            << 0x01 << 0 << "{\\f2\\fdontcare\\fcharset238 Arial;}";
+        QTest::newRow("roman, symbol") << 0x12 << 2 << "{\\f2\\froman\\fcharset238 Arial;}";
+        QTest::newRow("modern, Japanese") << 0x31 << 128 << "{\\f2\\fmodern\\fcharset238 Arial;}";
+        QTest::newRow("script, OEM") << 0x41 << 255 << "{\\f2\\fscript\\fcharset238 Arial;}";
         QTest::newRow("decorative, Greek")
-            << 0x51 << 161 << "{\\f2\\fdecorative\\fcharset1 Arial;}";
-        QTest::newRow("family 0x60") << 0x60 << 1 << "{\\f2\\froman\\fcharset1 Arial;}";
-        QTest::newRow("family 0xF0") << 0xF7 << 204 << "{\\f2\\froman\\fcharset1 Arial;}";
+            << 0x51 << 161 << "{\\f2\\fdecorative\\fcharset238 Arial;}";
+        QTest::newRow("family 0x60") << 0x60 << 1 << "{\\f2\\froman\\fcharset238 Arial;}";
+        QTest::newRow("family 0xF0") << 0xF7 << 204 << "{\\f2\\froman\\fcharset238 Arial;}";
     }
     void fontEntry() {
         QFETCH(int, pitchAndFamily);
@@ -157,9 +160,15 @@ private slots:
         QTest::newRow("backslash and braces") << "C:\\acte {vechi}"
                                               << "C:\\\\acte \\{vechi\\}";
         QTest::newRow("Romanian letters")
-            << QStringLiteral("ŞTEFĂNESCU Ţâî") << "\\'aaTEF\\'c3NESCU \\'de\\'e2\\'ee";
-        QTest::newRow("comma below as cedilla") << QStringLiteral("Șș") << "\\'aa\\'ba";
+            << QStringLiteral("ŞTEFĂNESCU Ţâî")
+            << "\\u350\\'aaTEF\\u258\\'c3NESCU \\u354\\'de\\u226\\'e2\\u238\\'ee";
+        // The letter itself for Unicode readers, the cedilla form of the code page for others.
+        QTest::newRow("comma below") << QStringLiteral("Șș") << "\\u536\\'aa\\u537\\'ba";
         QTest::newRow("outside the code page") << QString(QChar(0x4E2D)) << "\\u20013?";
+        QTest::newRow("above 32767: negative") << QString(QChar(0xFF01)) << "\\u-255?";
+        QTest::newRow("line breaks and tab")
+            << "rand unu\r\nrand doi\nrand trei\rpatru\tcinci"
+            << "rand unu\\line rand doi\\line rand trei\\line patru\\tab cinci";
         QTest::newRow("empty") << ""
                                << "";
     }

@@ -74,7 +74,8 @@ private slots:
             QByteArray(start) + fontTable +
             "{\\colortbl\\red0\\green0\\blue0;\\red255\\green255\\blue255;\\red0\\green0\\blue0;"
             "\\red0\\green0\\blue128;\\red255\\green255\\blue255;\\red128\\green255\\blue0;}\r\n"
-            "\\margl461\\margr562\\margt101\\margb101"
+            "\\margl461\\margr562\\margt101\\margb101" +
+            page +
             "\\par \\pard\\plain\\f0\\fs16\\cf0 Lista\r\n"
             "\\par \\pard\\plain\\f0\\fs16\\cf0 Sat\r\n";
         expected += prologue;

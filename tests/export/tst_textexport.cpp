@@ -3,6 +3,8 @@
 #include "ReadBack.h"
 #include "RegisterExportFixture.h"
 
+#include "export/core/ListingSource.h"
+
 #include <QTest>
 
 using namespace norvix::exporting;
@@ -37,25 +39,63 @@ private slots:
         RegisterExportFixture fixture;
         const QString path = fixture.exportTo(xtTXT);
         QVERIFY(path.endsWith(".TXT"));
-        QCOMPARE(readFile(path), expectedBytes("register.txt"));
+        QCOMPARE(readFile(path), expectedTextBytes("register.txt"));
 
-        // The shape the clerk reads: the row-number column one digit wide, dashes as long as
-        // a row when every value fits its column.
-        const QStringList lines = fileLines(path);
-        QCOMPARE(lines.size(), 1 + 1 + 6 + 1 + 1); // a remark's line break splits its row
+        // The shape the clerk reads: the row-number column one digit wide, each column at
+        // least as wide as its caption, dashes as long as a row when every value fits its
+        // column, one line per person.
+        const QStringList lines = textFileLines(path);
+        QCOMPARE(lines.size(), 1 + 1 + 5 + 1 + 1);
         QVERIFY(lines[0].startsWith("  Numele si prenumele "));
-        QVERIFY(lines[0].contains(QString(5, u' ') + "C.N.P." + QString(4, u' ') + "Sex "));
-        QCOMPARE(lines[1], QString(429 + 1, u'-'));
-        QCOMPARE(lines[2].size(), 430);
+        // "Sex" (1), "Decedat" (2) and the dates (10) are wider than their columns.
+        QVERIFY(lines[0].contains(QString(5, u' ') + "C.N.P." + QString(4, u' ') +
+                                  "Sex Data nasterii Decedat Data decesului Observatii"));
+        const int width = 429 + 1 + 2 + 3 + 5 + 4;
+        QCOMPARE(lines[1], QString(width, u'-'));
+        QCOMPARE(lines[0].size(), width);
+        QCOMPARE(lines[2].size(), width);
         QVERIFY(lines[2].startsWith("1 DUMITRU PETRE "));
-        QCOMPARE(lines[2].mid(2 + 50 + 1 + 24 + 1 + 24 + 1 + 24 + 1 + 60 + 1, 13 + 1 + 1 + 1 + 10),
-                 QStringLiteral("1401224220055 B 24.12.1940"));
-        QCOMPARE(lines[8], QString(430, u'-'));
-        QCOMPARE(lines[9], QStringLiteral("Creat la 17.05.2024 14:03:09"));
-        QVERIFY(readFile(path).contains("\xAA"
-                                        "TEF\xC3"
-                                        "NESCU \xDE"
-                                        "ICU")); // Windows-1250
+        const int codeAt = 2 + 50 + 1 + 24 + 1 + 24 + 1 + 24 + 1 + 60 + 1;
+        QCOMPARE(lines[2].mid(codeAt, 13 + 1 + 3 + 1 + 13 + 1 + 7 + 1 + 14),
+                 QStringLiteral("1401224220055  B    24.12.1940     DA     29.02.2020  "));
+        QCOMPARE(lines[0].indexOf("Sex"), codeAt + 13 + 1);
+        // A remark's line break is a blank: the row stays one line.
+        QVERIFY(lines[4].startsWith("3 MARIN ELENA "));
+        QVERIFY(lines[4].contains(" rand unu rand doi "));
+        QCOMPARE(lines[4].size(), width);
+        QCOMPARE(lines[7], QString(width, u'-'));
+        QCOMPARE(lines[8], QStringLiteral("Creat la 17.05.2024 14:03:09"));
+        QVERIFY(readFile(path).contains(textFileBytes(QStringLiteral("ŞTEFĂNESCU ŢICU"))));
+    }
+
+    // The dash lines have one length when the number after the last row has a digit more.
+    void dashLinesOfOneLength() {
+        QList<ExportFixture::Person> persons;
+        for (int i = 1; i <= 9; ++i)
+            persons.append({i,
+                            QStringLiteral("POP %1").arg(i),
+                            {},
+                            {},
+                            {},
+                            QStringLiteral("BRAN"),
+                            QStringLiteral("1850312080011"),
+                            QStringLiteral("B"),
+                            QDate(1985, 3, 12),
+                            {},
+                            {}});
+        ExportFixture table(persons);
+        const auto listing = table.listing();
+        norvix::exporting::ListingSource source(*listing);
+        TmxCustomExport exporter;
+        applyRegisterSettings(exporter);
+        exporter.setSource(&source);
+        exporter.SetExportType(xtTXT);
+        exporter.ExportStyle = xsFile;
+        exporter.FileName = table.file(QStringLiteral("lista"));
+        const QStringList lines = textFileLines(exporter.RunExport());
+        QCOMPARE(lines.size(), 1 + 1 + 9 + 1 + 1);
+        QCOMPARE(lines[1], lines[11]);
+        QCOMPARE(lines[1].size(), lines[2].size());
     }
 
     void registerCsv() {
@@ -63,7 +103,7 @@ private slots:
         const QString path = fixture.exportTo(xtCSV);
         QVERIFY(path.endsWith(".CSV"));
         const QByteArray bytes = readFile(path);
-        QCOMPARE(bytes, expectedBytes("register.csv"));
+        QCOMPARE(bytes, expectedTextBytes("register.csv"));
         QVERIFY(
             bytes.startsWith(",\"Numele si prenumele\",Tatal,Mama,Localitatea,Adresa,C.N.P.,"
                              "Sex,\"Data nasterii\",Decedat,\"Data decesului\",Observatii\r\n"));
@@ -71,14 +111,15 @@ private slots:
         QList<QStringList> rows = {QStringList{""} + captions};
         for (int i = 0; i < persons.size(); ++i)
             rows << QStringList{QString::number(i + 1)} + persons[i];
-        QCOMPARE(rowsOf(readBack("csv", path)), rows);
+        QCOMPARE(rowsOf(readBack("csv", path, {textFileCodec()})), rows);
 
         const auto calc = norvix::testing::convertWithLibreOffice(
-            path, norvix::testing::csvFilter(), QStringLiteral("CSV:44,34,33"));
+            path, norvix::testing::csvFilter(),
+            QStringLiteral("CSV:44,34,%1").arg(norvix::testing::textFileEncoding()));
         QVERIFY2(calc.ok(), qPrintable(calc.error));
         const QString utf8 = QStringLiteral("/read-back.csv");
         writeFile(fixture.folder() + utf8, calc.bytes);
-        QList<QStringList> read = rowsOf(readBack("csv-utf8", fixture.folder() + utf8));
+        QList<QStringList> read = rowsOf(readBack("csv", fixture.folder() + utf8));
         QCOMPARE(read.size(), rows.size());
         for (int i = 0; i < rows.size(); ++i) {
             QStringList row = rows[i];
@@ -91,10 +132,13 @@ private slots:
         RegisterExportFixture fixture;
         const QString path = fixture.exportTo(xtTAB);
         QVERIFY(path.endsWith(".TXT"));
-        QCOMPARE(readFile(path), expectedBytes("register.tab"));
-        const QStringList lines = fileLines(path);
+        QCOMPARE(readFile(path), expectedTextBytes("register.tab"));
+        const QStringList lines = textFileLines(path);
         QCOMPARE(lines.first(), "\t" + captions.join(u'\t'));
-        QCOMPARE(lines[1], "1\t" + persons[0].join(u'\t'));
+        // A value with a double quote in double quotes, its quotes doubled.
+        QStringList first = persons[0];
+        first.last() = QStringLiteral("\"<b>vezi</b> & \"\"nota\"\"\"");
+        QCOMPARE(lines[1], "1\t" + first.join(u'\t'));
         QCOMPARE(lines.last(), QStringLiteral("Creat la 17.05.2024 14:03:09"));
     }
 
@@ -123,7 +167,7 @@ private slots:
         fixture.exporter().OnGetFooter = [](quint32, QString& footer) {
             footer = QStringLiteral("SUBSOL");
         };
-        const QStringList lines = fileLines(fixture.exportTo(TmxExportType(type)));
+        const QStringList lines = textFileLines(fixture.exportTo(TmxExportType(type)));
         for (int i = 0; i < top.size(); ++i)
             QVERIFY2(lines[i].startsWith(top[i]), qPrintable(lines[i]));
         for (int i = 0; i < bottom.size(); ++i) {
@@ -136,23 +180,23 @@ private slots:
         RegisterExportFixture fixture;
         fixture.exporter().Options &= ~TmxExportOptionSet(xoRowNumbers);
         fixture.exporter().Captions = QStringList{""}; // an empty first field
-        QStringList csv = fileLines(fixture.exportTo(xtCSV));
+        QStringList csv = textFileLines(fixture.exportTo(xtCSV));
         QVERIFY2(csv[0].startsWith(",Tatal,"), qPrintable(csv[0]));
         QVERIFY2(csv[1].startsWith("\"DUMITRU PETRE\",VASILE,"), qPrintable(csv[1]));
 
         fixture.exporter().Options &= ~TmxExportOptionSet(xoUseAlignments);
-        const QStringList txt = fileLines(fixture.exportTo(xtTXT));
+        const QStringList txt = textFileLines(fixture.exportTo(xtTXT));
         QVERIFY2(txt[0].contains(" C.N.P." + QString(8, u' ') + "Sex "), qPrintable(txt[0]));
     }
 
     void emptyList() {
         RegisterExportFixture fixture;
         fixture.filter(QStringLiteral("(NUMEP='NIMENI')"));
-        const QStringList lines = fileLines(fixture.exportTo(xtTXT));
+        const QStringList lines = textFileLines(fixture.exportTo(xtTXT));
         QCOMPARE(lines.size(), 4);
         QVERIFY(lines[0].startsWith("  Numele si prenumele"));
-        QCOMPARE(lines[1], QString(430, u'-'));
-        QCOMPARE(lines[2], QString(430, u'-'));
+        QCOMPARE(lines[1], QString(lines[0].size(), u'-'));
+        QCOMPARE(lines[2], lines[1]);
         QVERIFY(lines[3].startsWith("Creat la "));
     }
 };

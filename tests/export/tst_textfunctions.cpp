@@ -90,14 +90,16 @@ private slots:
         QTest::newRow("plain, always") << "Tatal" << true << "\"Tatal\"";
         QTest::newRow("space") << "Data nasterii" << false << "\"Data nasterii\"";
         QTest::newRow("comma") << "a,b" << false << "\"a,b\"";
-        QTest::newRow("quote only: doubled, not enclosed") << "a\"b" << false << "a\"\"b";
+        // Doubled quotes outside quotes would come back doubled.
+        QTest::newRow("quote inside a word: doubled and enclosed")
+            << "IO\"N" << false << "\"IO\"\"N\"";
         QTest::newRow("quote and space") << "zis \"Gica\"" << false << "\"zis \"\"Gica\"\"\"";
         QTest::newRow("line feed") << "rand\ndoi" << false << "\"rand\ndoi\"";
         QTest::newRow("carriage return") << "rand\r\ndoi" << false << "\"rand\r\ndoi\"";
         QTest::newRow("tab is not quoted") << "a\tb" << false << "a\tb";
         QTest::newRow("empty") << "" << false << "";
         QTest::newRow("empty, always") << "" << true << "\"\"";
-        QTest::newRow("quotes at both ends") << "\"a\"" << false << "\"\"a\"\"";
+        QTest::newRow("only a quoted word") << "\"x\"" << false << "\"\"\"x\"\"\"";
     }
 
     void quoteText() {
@@ -108,6 +110,58 @@ private slots:
         QString row = QStringLiteral("a,");
         AppendQuoteText(row, text, always);
         QCOMPARE(row, QStringLiteral("a,") + expected);
+    }
+
+    // A tab-separated field as spreadsheets write and read it.
+    void delimitedField_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("plain") << "POPESCU ION"
+                               << "POPESCU ION";
+        QTest::newRow("empty") << ""
+                               << "";
+        QTest::newRow("only a quoted word") << "\"x\""
+                                            << "\"\"\"x\"\"\"";
+        QTest::newRow("quote inside a word") << "IO\"N"
+                                             << "\"IO\"\"N\"";
+        QTest::newRow("tab") << "a\tb"
+                             << "\"a\tb\"";
+        QTest::newRow("line break") << "rand\r\ndoi"
+                                    << "\"rand\r\ndoi\"";
+        QTest::newRow("blank at the start") << " a"
+                                            << "\" a\"";
+        QTest::newRow("blank at the end") << "a "
+                                          << "\"a \"";
+        QTest::newRow("comma stays bare") << "a, b"
+                                          << "a, b";
+    }
+    void delimitedField() {
+        QFETCH(QString, text);
+        QFETCH(QString, expected);
+        QString row = QStringLiteral("1\t");
+        AppendDelimitedField(row, text, u'\t');
+        QCOMPARE(row, QStringLiteral("1\t") + expected);
+    }
+
+    void onOneLine_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("CR LF is one blank") << "rand unu\r\nrand doi"
+                                            << "rand unu rand doi";
+        QTest::newRow("lone breaks") << "a\nb\rc"
+                                     << "a b c";
+        QTest::newRow("two breaks, two blanks") << "a\r\n\r\nb"
+                                                << "a  b";
+        QTest::newRow("tab kept") << "a\tb"
+                                  << "a\tb";
+    }
+    void onOneLine() {
+        QFETCH(QString, text);
+        QFETCH(QString, expected);
+        QString out = QStringLiteral(">");
+        AppendOnOneLine(out, text);
+        QCOMPARE(out, QStringLiteral(">") + expected);
+        QCOMPARE(HasLineBreak(text), text.contains(u'\n') || text.contains(u'\r'));
     }
 };
 

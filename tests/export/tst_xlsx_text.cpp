@@ -103,7 +103,20 @@ private slots:
             << QString::fromLatin1("a\x01"
                                    "b\x1F"
                                    "c\r")
-            << QByteArray("<t xml:space=\"preserve\">a_x0001_b_x001F_c_x000D_</t>");
+            << QByteArray("<t xml:space=\"preserve\">a_x0001_b_x001F_c&#13;</t>");
+        // Runs parted after the underscore: no run holds an escape for a reader to turn into
+        // a character.
+        QTest::newRow("a literal escape")
+            << QStringLiteral("_x000D_") << QByteArray("<r><t>_</t></r><r><t>x000D_</t></r>");
+        QTest::newRow("escapes one after the other")
+            << QStringLiteral("a _x000d__x0041_ b")
+            << QByteArray("<r><t>a _</t></r><r><t>x000d__</t></r><r><t>x0041_ b</t></r>");
+        QTest::newRow("blanks kept in each run")
+            << QStringLiteral(" _x0041_ ")
+            << QByteArray("<r><t xml:space=\"preserve\"> _</t></r>"
+                          "<r><t xml:space=\"preserve\">x0041_ </t></r>");
+        QTest::newRow("no escape: not hexadecimal, too short")
+            << QStringLiteral("_x00G0_ _x000_") << QByteArray("<t>_x00G0_ _x000_</t>");
         QTest::newRow("outside the basic plane")
             << QString::fromUtf8("\xF0\x9F\x98\x80") << QByteArray("<t>\xF0\x9F\x98\x80</t>");
         QTest::newRow("half a surrogate pair")

@@ -1,5 +1,7 @@
 #include "LibreOffice.h"
 
+#include "platform/CodePage.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
@@ -8,6 +10,11 @@
 #include <QUrl>
 
 namespace norvix::testing {
+
+int textFileEncoding() {
+    return codepage::textFileEncoding() == codepage::TextFileEncoding::Utf8 ? utf8Encoding
+                                                                            : windows1250Encoding;
+}
 
 QString csvFilter(int encoding) {
     return QStringLiteral("csv:Text - txt - csv (StarCalc):44,34,%1").arg(encoding);

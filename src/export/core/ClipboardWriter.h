@@ -10,6 +10,10 @@ class ClipboardWriter : public FixedWidthTextWriter {
 public:
     using FixedWidthTextWriter::FixedWidthTextWriter;
 
+    // The text goes to the clipboard as characters, not as a file another program reads.
+    codepage::TextFileEncoding textEncoding() const override {
+        return codepage::TextFileEncoding::Windows1250;
+    }
     void finishDocument() override;
 };
 

@@ -5,11 +5,14 @@
 namespace norvix::exporting {
 
 // Comma-separated text: the header row and the data rows only, each value quoted when it
-// holds a space, a comma or a line break.
+// holds a space, a comma, a double quote or a line break.
 class CsvWriter : public DocumentWriter {
 public:
     using DocumentWriter::DocumentWriter;
 
+    codepage::TextFileEncoding textEncoding() const override {
+        return codepage::textFileEncoding();
+    }
     void writeHeaderLines(const QStringList& lines) override;
     QString headerRowNumberCell() override;
     void appendCell(QString& row, const ExportCell& cell) override;

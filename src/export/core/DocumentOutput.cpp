@@ -31,28 +31,39 @@ char* DocumentOutput::extend(qsizetype size) {
     return pending_.data() + held;
 }
 
-void DocumentOutput::writeLine(QStringView line) {
-    char* out = extend(line.size() + 2);
-    platform::codepage::encodeInto(line, out);
-    out[line.size()] = '\r';
-    out[line.size() + 1] = '\n';
+qsizetype DocumentOutput::mostBytes(qsizetype characters) const {
+    return encoding_ == platform::codepage::TextFileEncoding::Utf8 ? 3 * characters : characters;
+}
+
+char* DocumentOutput::encode(QStringView text, char* out) const {
+    if (encoding_ == platform::codepage::TextFileEncoding::Utf8)
+        return out + platform::codepage::encodeUtf8Into(text, out);
+    platform::codepage::encodeInto(text, out);
+    return out + text.size();
+}
+
+void DocumentOutput::settle(const char* end) {
+    pending_.resize(end - pending_.constData());
     if (file_ && pending_.size() >= pieceSize)
         flushPiece();
 }
 
+void DocumentOutput::writeLine(QStringView line) {
+    char* out = encode(line, extend(mostBytes(line.size()) + 2));
+    *out++ = '\r';
+    *out++ = '\n';
+    settle(out);
+}
+
 void DocumentOutput::writeText(QStringView text) {
-    platform::codepage::encodeInto(text, extend(text.size()));
-    if (file_ && pending_.size() >= pieceSize)
-        flushPiece();
+    settle(encode(text, extend(mostBytes(text.size()))));
 }
 
 void DocumentOutput::writeLinesOf(QStringView text) {
     if (text.isEmpty())
         return;
     // At most one more byte for each break, and the CR LF that ends the last line.
-    const qsizetype start = pending_.size();
-    char* out = extend(2 * text.size() + 2);
-    char* const begin = out;
+    char* out = extend(mostBytes(text.size()) + text.size() + 2);
     const qsizetype size = text.size();
     // The next CR and the next LF, each searched for again only once passed.
     qsizetype nextCr = text.indexOf(u'\r');
@@ -62,8 +73,7 @@ void DocumentOutput::writeLinesOf(QStringView text) {
                                     : nextLf < 0 ? nextCr
                                                  : std::min(nextCr, nextLf);
         const qsizetype end = lineBreak < 0 ? size : lineBreak;
-        platform::codepage::encodeInto(text.mid(from, end - from), out);
-        out += end - from;
+        out = encode(text.mid(from, end - from), out);
         *out++ = '\r';
         *out++ = '\n';
         if (lineBreak < 0)
@@ -76,9 +86,7 @@ void DocumentOutput::writeLinesOf(QStringView text) {
         if (nextLf >= 0 && nextLf < from)
             nextLf = text.indexOf(u'\n', from);
     }
-    pending_.resize(start + (out - begin));
-    if (file_ && pending_.size() >= pieceSize)
-        flushPiece();
+    settle(out);
 }
 
 void DocumentOutput::write(const QByteArray& bytes) {

@@ -6,6 +6,8 @@
 #include <QString>
 #include <QStringView>
 
+#include "platform/CodePage.h"
+
 #include <memory>
 
 namespace norvix::exporting {
@@ -27,11 +29,14 @@ public:
     const QString& fileName() const { return fileName_; }
     bool inMemory() const { return fileName_.isEmpty(); }
 
-    // The line in the code page of the exports, followed by CR LF.
+    // The character set of the texts written from here on; Windows-1250 until it is set.
+    void setEncoding(codepage::TextFileEncoding encoding) { encoding_ = encoding; }
+
+    // The line in the output's character set, followed by CR LF.
     void writeLine(QStringView line);
-    // The text in the same code page, as it stands.
+    // The text in the same character set, as it stands.
     void writeText(QStringView text);
-    // The lines of `text` as splitLines() parts them, each in the same code page and followed
+    // The lines of `text` as splitLines() parts them, each in the same character set and followed
     // by CR LF: every CR LF, CR or LF ends a line, a break at the end adds none, and an empty
     // text writes nothing.
     void writeLinesOf(QStringView text);
@@ -53,10 +58,17 @@ private:
 
     // Room for `size` more bytes at the end of what is held; gives where they go.
     char* extend(qsizetype size);
+    // The most bytes that `characters` characters take in the output's character set.
+    qsizetype mostBytes(qsizetype characters) const;
+    // `text` encoded at `out`, which has room for mostBytes(text.size()); gives the end.
+    char* encode(QStringView text, char* out) const;
+    // Drops what extend() reserved beyond `end`, and passes a full piece on to the file.
+    void settle(const char* end);
     void flushPiece();
     [[noreturn]] void fail(const QString& what) const;
 
     QString fileName_;
+    codepage::TextFileEncoding encoding_ = codepage::TextFileEncoding::Windows1250;
     std::unique_ptr<platform::ReplacingFile> file_;
     QByteArray pending_; // not yet in the file; the whole document when it is kept in memory
 };

@@ -4,6 +4,8 @@
 #include <QStringList>
 #include <QVariant>
 
+#include "platform/CodePage.h"
+
 namespace norvix::exporting {
 
 class DocumentOutput;
@@ -36,6 +38,12 @@ public:
 
     DocumentWriter(const DocumentWriter&) = delete;
     DocumentWriter& operator=(const DocumentWriter&) = delete;
+
+    // The character set of the document's texts. Windows-1250 by default: the HTML page
+    // declares it, and the RTF document escapes every other character.
+    virtual codepage::TextFileEncoding textEncoding() const {
+        return codepage::TextFileEncoding::Windows1250;
+    }
 
     // Before anything else, once the record count is known; may refuse the document by
     // throwing ExportError (a list longer than the format holds).

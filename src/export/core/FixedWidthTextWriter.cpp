@@ -5,14 +5,37 @@
 
 namespace norvix::exporting {
 
+void FixedWidthTextWriter::startDocument() {
+    const int count = exporter.source()->ColumnCount();
+    const bool captions = exporter.Options.testFlag(xoShowHeader);
+    widths_.clear();
+    widening_ = 0;
+    for (int column = 0; column < count; ++column) {
+        const int width = exporter.ColumnTextWidth(column, exporter.DefaultColumnWidth(column));
+        int widened = width;
+        if (captions && exporter.ColumnExported(column)) {
+            widened = std::max<int>(width, int(exporter.Caption(column).size()));
+            widening_ += widened - width;
+        }
+        widths_.append(widened);
+    }
+}
+
 void FixedWidthTextWriter::appendCell(QString& row, const ExportCell& cell) {
+    QStringView text = cell.text;
+    if (HasLineBreak(text)) {
+        oneLine_.resize(0);
+        AppendOnOneLine(oneLine_, text);
+        text = oneLine_;
+    }
+    const int width = cell.column < widths_.size() ? widths_[cell.column] : cell.width;
     if (exporter.Options.testFlag(xoUseAlignments)) {
         if (cell.alignment == 2)
-            return AppendPadLeft(row, cell.text, cell.width);
+            return AppendPadLeft(row, text, width);
         if (cell.alignment == 3)
-            return AppendPadCenter(row, cell.text, cell.width);
+            return AppendPadCenter(row, text, width);
     }
-    AppendPadRight(row, cell.text, cell.width);
+    AppendPadRight(row, text, width);
 }
 
 QString FixedWidthTextWriter::cellSeparator() const {
@@ -28,7 +51,7 @@ QString FixedWidthTextWriter::headerRowNumberCell() {
 }
 
 QString FixedWidthTextWriter::separatorLine(int lineWidth) const {
-    return RepeatChar(u'-', lineWidth);
+    return RepeatChar(u'-', lineWidth + widening_);
 }
 
 } // namespace norvix::exporting

@@ -69,6 +69,27 @@ void appendEscaped(QString& out, QStringView text) {
     }
 }
 
+void appendCellText(QString& out, QStringView text) {
+    if (!text.contains(u'\n') && !text.contains(u'\r')) {
+        appendEscaped(out, text);
+        return;
+    }
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (c != u'\r' && c != u'\n')
+            continue;
+        appendEscaped(out, text.mid(start, i - start));
+        // The break shown, and kept in the source, where readers that take the text of a
+        // cell without its markup find it.
+        out += QLatin1String("<BR>\r\n");
+        if (c == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n')
+            ++i;
+        start = i + 1;
+    }
+    appendEscaped(out, text.mid(start));
+}
+
 QStringList documentStart(const TmxHTMLOptions& options) {
     QStringList lines = {
         QStringLiteral("<HTML>"),
@@ -99,13 +120,15 @@ QStringList documentStart(const TmxHTMLOptions& options) {
 QStringList tableOpening(const TmxHTMLOptions& options) {
     const QString border =
         options.Options.testFlag(hoShowGridLines) ? QStringLiteral(" BORDER=\"1\"") : QString();
+    // The table's font around the table: inside it, before the first row, it is no part of a
+    // table and readers that keep to the markup refuse the page.
     return {
-        QStringLiteral(
-            "  <TABLE WIDTH=\"100%\" CELLPADDING=\"4\" CELLSPACING=\"0\"%1 BGCOLOR=\"%2\">")
-            .arg(border, HTMLColor(options, Role::TableBackground)),
         QStringLiteral("  <FONT COLOR=\"%1\" FACE=\"%2\">")
             .arg(HTMLColor(options, Role::TableFontColor),
                  escape(HTMLFontFace(options, HtmlFontPart::Table))),
+        QStringLiteral(
+            "  <TABLE WIDTH=\"100%\" CELLPADDING=\"4\" CELLSPACING=\"0\"%1 BGCOLOR=\"%2\">")
+            .arg(border, HTMLColor(options, Role::TableBackground)),
         QStringLiteral("   <TR BGCOLOR=\"%1\">").arg(HTMLColor(options, Role::HeaderBackground)),
     };
 }
@@ -137,12 +160,17 @@ QString cellContent(const TmxHTMLOptions& options, const QString& cellText, cons
 
 void appendCellContent(QString& out, const TmxHTMLOptions& options, const QString& cellText,
                        const QString& value) {
-    if (options.Options.testFlag(hoAutoLink) && namesAddress(value))
-        out += QStringLiteral("<A HREF=\"%1\">%2</A>").arg(escape(value), escape(cellText));
-    else if (cellText.isEmpty())
+    if (options.Options.testFlag(hoAutoLink) && namesAddress(value)) {
+        out += QLatin1String("<A HREF=\"");
+        appendEscaped(out, value);
+        out += QLatin1String("\">");
+        appendCellText(out, cellText);
+        out += QLatin1String("</A>");
+    } else if (cellText.isEmpty()) {
         out += QLatin1String("&nbsp;");
-    else
-        appendEscaped(out, cellText);
+    } else {
+        appendCellText(out, cellText);
+    }
 }
 
 QString headerCell(const TmxHTMLOptions& options, const QString& width, const QString& align,
@@ -204,7 +232,7 @@ QString rowEnd() {
 }
 
 QStringList tableEnd() {
-    return {QStringLiteral("  </FONT>"), QStringLiteral("  </TABLE>")};
+    return {QStringLiteral("  </TABLE>"), QStringLiteral("  </FONT>")};
 }
 
 QStringList documentEnd() {

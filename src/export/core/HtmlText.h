@@ -17,11 +17,15 @@ QString escape(const QString& text);
 // The same, appended to `out`.
 void appendEscaped(QString& out, QStringView text);
 
+// A cell's text, escaped, with each line break (CR LF, CR or LF) shown as <BR> and followed by
+// CR LF, appended to `out`.
+void appendCellText(QString& out, QStringView text);
+
 // From "<HTML>" to the body's font, in the order the page starts with.
 QStringList documentStart(const TmxHTMLOptions& options);
 
-// The table opening, then the table font and the start of the header row (written also when
-// no header row follows).
+// The table font, the table opening and the start of the header row (written also when no
+// header row follows).
 QStringList tableOpening(const TmxHTMLOptions& options);
 
 // " ALIGN=\"...\" " for the alignment codes 1 (left), 2 (right) and 3 (centre); empty for 0.
@@ -52,7 +56,7 @@ QString headerRowNumberCell();
 QString dataRowStart(const TmxHTMLOptions& options, qint64 visitedCount);
 QString rowEnd();
 
-// After the last row, before the footer.
+// After the last row, before the footer: the table and its font closed.
 QStringList tableEnd();
 
 // The body's font, the body and the page closed.

@@ -13,22 +13,43 @@ void writeEndedLines(DocumentOutput& output, const QString& text) {
     output.writeText(text);
 }
 
+// The tuples of the document: the header row and one for each record. Readers take the
+// number as the rows to read.
+int tupleCount(const TmxCustomExport& exporter) {
+    return exporter.TotalRecords() + (exporter.Options.testFlag(xoShowHeader) ? 1 : 0);
+}
+
 int cellsPerRow(const TmxCustomExport& exporter) {
     return exporter.source()->ColumnCount() + (exporter.Options.testFlag(xoRowNumbers) ? 1 : 0);
 }
 
-// Appends `text` in double quotes with every semicolon doubled, as a SYLK value: a semicolon
-// ends a field there, while a double quote inside the value stays single.
+bool needsSylkEscapes(QStringView text) {
+    for (const QChar c : text)
+        if (c == u';' || c == u'\r' || c == u'\n')
+            return true;
+    return false;
+}
+
+// Appends `text` as SYLK's value (see SylkText).
 void appendSylkQuoted(QString& out, QStringView text) {
     out += QLatin1Char('"');
-    qsizetype start = 0;
-    for (qsizetype semicolon = text.indexOf(u';'); semicolon >= 0;
-         semicolon = text.indexOf(u';', start)) {
-        out += text.mid(start, semicolon + 1 - start);
-        out += u';';
-        start = semicolon + 1;
+    if (!needsSylkEscapes(text)) {
+        out += text;
+        out += QLatin1Char('"');
+        return;
     }
-    out += text.mid(start);
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (c == u';') {
+            out += QLatin1String(";;");
+        } else if (c == u'\r' || c == u'\n') {
+            out += QLatin1String("\x1b :");
+            if (c == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n')
+                ++i;
+        } else {
+            out += c;
+        }
+    }
     out += QLatin1Char('"');
 }
 
@@ -39,7 +60,7 @@ void DifWriter::startDocument() {
                 QLatin1Char('"') + exporter.ClassName.toUpper() + QLatin1Char('"'),
                 QStringLiteral("VECTORS"), QStringLiteral("0,%1").arg(cellsPerRow(exporter)),
                 QStringLiteral("\"\""), QStringLiteral("TUPLES"),
-                QStringLiteral("0,%1").arg(exporter.TotalRecords()), QStringLiteral("\"\""),
+                QStringLiteral("0,%1").arg(tupleCount(exporter)), QStringLiteral("\"\""),
                 QStringLiteral("DATA"), QStringLiteral("0,0"), QStringLiteral("\"\"")});
 }
 

@@ -7,13 +7,17 @@
 namespace norvix::exporting {
 
 // The Data Interchange Format: a fixed start that names the document after the exporting
-// component and counts its columns and records, one tuple per row of text cells, and "EOD".
+// component and counts its columns and its rows (the header row among them), one tuple per row
+// of text cells, and "EOD".
 // No lines above or below the table. Every text value is quoted as the format defines it: a
 // reader such as LibreOffice's loses a value written bare.
 class DifWriter : public DocumentWriter {
 public:
     using DocumentWriter::DocumentWriter;
 
+    codepage::TextFileEncoding textEncoding() const override {
+        return codepage::textFileEncoding();
+    }
     void startDocument() override;
     void writeHeaderLines(const QStringList& lines) override;
     void openHeaderRow() override;
@@ -33,6 +37,9 @@ class SylkWriter : public DocumentWriter {
 public:
     using DocumentWriter::DocumentWriter;
 
+    codepage::TextFileEncoding textEncoding() const override {
+        return codepage::textFileEncoding();
+    }
     void startDocument() override;
     void writeHeaderLines(const QStringList& lines) override;
     void appendCell(QString& row, const ExportCell& cell) override;
@@ -51,8 +58,9 @@ private:
 };
 
 // A SYLK text value: in double quotes, with a semicolon doubled, since a single one ends the
-// record's field. A double quote inside stays single: readers take everything between the
-// first and the last quote as the text.
+// record's field, and a line break (CR LF, CR or LF) written as ESC, a blank and a colon, as
+// spreadsheets write one inside a cell, since a line ends the record. A double quote inside
+// stays single: readers take everything between the first and the last quote as the text.
 QString SylkText(QStringView text);
 
 } // namespace norvix::exporting

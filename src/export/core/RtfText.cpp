@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdio>
 
 namespace norvix::exporting {
 
@@ -78,25 +79,16 @@ QString RTFFamilyWord(int pitchAndFamily) {
     }
 }
 
-QString RTFCharsetWord(int charset) {
-    switch (charset) {
-    case 0:
-    case 2:
-    case 128:
-    case platform::display::eastEuropeCharset: // the document's own code page
-    case 255:
-        return QStringLiteral("fcharset%1").arg(charset);
-    default:
-        return QStringLiteral("fcharset1");
-    }
-}
-
 QString RTFFontEntry(int n, const ExportFont& font, const platform::display::Display& display) {
     const platform::display::FontReport report = display.reportFont(requestOf(font));
-    return QStringLiteral("{\\f%1\\%2\\%3 %4;}")
+    // The character set is the one the text's bytes are in, whatever the display has for the
+    // font: a reader takes the bytes in the font's character set, and a Western one shows
+    // the Romanian letters wrong.
+    return QStringLiteral("{\\f%1\\%2\\fcharset%3 %4;}")
         .arg(n)
-        .arg(RTFFamilyWord(report.pitchAndFamily), RTFCharsetWord(report.charset),
-             RTFText(font.name));
+        .arg(RTFFamilyWord(report.pitchAndFamily))
+        .arg(platform::display::eastEuropeCharset)
+        .arg(RTFText(font.name));
 }
 
 QString RTFFontAttributes(const ExportFont& font) {
@@ -130,7 +122,8 @@ namespace {
 
 bool plainText(QStringView text) {
     return std::all_of(text.begin(), text.end(), [](QChar c) {
-        return c.unicode() < 0x80 && c != u'\\' && c != u'{' && c != u'}';
+        return c.unicode() < 0x80 && c != u'\\' && c != u'{' && c != u'}' && c != u'\r' &&
+               c != u'\n' && c != u'\t';
     });
 }
 
@@ -154,20 +147,34 @@ void AppendRTFText(QString& out, QStringView text) {
         out += text;
         return;
     }
-    for (const QChar c : text) {
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
         const char16_t code = c.unicode();
         if (code == u'\\' || code == u'{' || code == u'}') {
             out += QLatin1Char('\\');
             out += c;
+        } else if (code == u'\r' || code == u'\n') {
+            out += QLatin1String("\\line ");
+            if (code == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n')
+                ++i;
+        } else if (code == u'\t') {
+            out += QLatin1String("\\tab ");
         } else if (code < 0x80) {
             out += c;
-        } else if (const auto byte =
-                       static_cast<unsigned char>(platform::codepage::encodeChar(c))) {
-            out += QLatin1String("\\'");
-            out += QLatin1Char(hex[byte >> 4]);
-            out += QLatin1Char(hex[byte & 0xF]);
         } else {
-            out += QStringLiteral("\\u%1?").arg(static_cast<short>(code));
+            // The character itself for readers of Unicode, then its byte in the document's
+            // code page for those that skip \u (one character, as \uc1 has it by default).
+            char number[12];
+            const auto written =
+                std::snprintf(number, sizeof number, "\\u%d", static_cast<short>(code));
+            out += QLatin1String(number, written);
+            if (const auto byte = static_cast<unsigned char>(platform::codepage::encodeChar(c))) {
+                out += QLatin1String("\\'");
+                out += QLatin1Char(hex[byte >> 4]);
+                out += QLatin1Char(hex[byte & 0xF]);
+            } else {
+                out += QLatin1Char('?');
+            }
         }
     }
 }

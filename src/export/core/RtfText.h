@@ -26,14 +26,12 @@ unsigned RTFColor(const TmxRTFOptions& options, RTFColorRole role);
 // "\redR\greenG\blueB;" of the role's colour, its bytes taken as they stand.
 QString RTFColorEntry(const TmxRTFOptions& options, RTFColorRole role);
 
-// The entry of font `n` in the font table, with the family and character set that `display`
-// reports for it.
+// The entry of font `n` in the font table, with the family that `display` reports for it and
+// the Central European character set (238) of the document's bytes.
 QString RTFFontEntry(int n, const ExportFont& font, const platform::display::Display& display);
 
-// The family and character-set words of a font as the display reports it: "fswiss",
-// "fcharset238".
+// The family word of a font as the display reports it: "fswiss".
 QString RTFFamilyWord(int pitchAndFamily);
-QString RTFCharsetWord(int charset);
 
 // "\fsN" with N twice the size in points, then "\b", "\i", "\ul", "\strike" as the font has them.
 QString RTFFontAttributes(const ExportFont& font);
@@ -45,8 +43,9 @@ QString RTFParagraph(const ExportFont& defaultFont, QStringView line);
 // value, halves to even, of (k + 1) * 100 / dotsPerInch * cellWidth.
 int RTFCellPosition(int k, int cellWidth, int dotsPerInch);
 
-// A value, caption or line as document text: a backslash or brace is escaped, a character above
-// 127 becomes \'hh of its Windows-1250 byte, one the code page lacks \uN? (its Unicode value).
+// A value, caption or line as document text: a backslash or brace is escaped, a line break
+// (CR LF, CR or LF) becomes \line and a TAB \tab, and a character above 127 becomes \uN (its
+// Unicode value) followed by \'hh of its Windows-1250 byte, or by ? when the code page lacks it.
 QString RTFText(QStringView text);
 // The same, giving `text` itself when nothing in it needs escaping.
 QString RTFText(const QString& text);

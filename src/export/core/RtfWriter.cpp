@@ -24,6 +24,10 @@ constexpr const char* prologue[] = {
     "{\\*\\pnseclvl9\\pnlcrm\\pnstart1\\pnindent720\\pnhang{\\pntxtb (}{\\pntxta )}}\r\n",
 };
 
+// The page: A4 in landscape, in twips, so that the table's twelve columns have room.
+constexpr int pageWidth = 16838;
+constexpr int pageHeight = 11906;
+
 constexpr const char* gridLines = "\\clbrdrt\\brdrs\\brdrw10\\clbrdrl\\brdrs\\brdrw10"
                                   "\\clbrdrb\\brdrs\\brdrw10\\clbrdrr\\brdrs\\brdrw10";
 
@@ -31,6 +35,21 @@ constexpr const char* gridLines = "\\clbrdrt\\brdrs\\brdrw10\\clbrdrl\\brdrs\\br
 
 RtfWriter::RtfWriter(const TmxCustomExport& exporter, DocumentOutput& output)
     : DocumentWriter(exporter, output) {
+    const TmxRTFOptions& options = exporter.DOC_RTF;
+    // Every column of the source has its cell, also one that is not exported.
+    const int cells =
+        exporter.source()->ColumnCount() + (exporter.Options.testFlag(xoRowNumbers) ? 1 : 0);
+    const int dotsPerInch = platform::display::current().logicalDotsPerInch();
+    for (int k = 0; k < cells; ++k)
+        cellPositions_.append(RTFCellPosition(k, options.CellWidth, dotsPerInch));
+    // A table wider than the page between its margins is narrowed to it, each cell in
+    // proportion: printed, the last columns would fall off the paper.
+    const int printable = pageWidth - options.LeftMargin - options.RightMargin;
+    if (!cellPositions_.isEmpty() && cellPositions_.last() > printable && printable > 0) {
+        const qint64 widest = cellPositions_.last();
+        for (int& position : cellPositions_)
+            position = int(qint64(position) * printable / widest);
+    }
     headerRowStart_ = rowStart(QStringLiteral(" \\clcbpat3"), true);
     evenRowStart_ = rowStart(QStringLiteral(" \\clcbpat4"), false);
     oddRowStart_ = exporter.DOC_RTF.Options.testFlag(roOddRowColoring)
@@ -40,18 +59,14 @@ RtfWriter::RtfWriter(const TmxCustomExport& exporter, DocumentOutput& output)
 
 QByteArray RtfWriter::rowStart(const QString& shading, bool header) const {
     const TmxRTFOptions& options = exporter.DOC_RTF;
-    // Every column of the source has its cell, also one that is not exported.
-    const int cells =
-        exporter.source()->ColumnCount() + (exporter.Options.testFlag(xoRowNumbers) ? 1 : 0);
-    const int dotsPerInch = platform::display::current().logicalDotsPerInch();
     QString start = QStringLiteral("\\trowd\\trgaph108\\trrh260\\trleft0");
-    for (int k = 0; k < cells; ++k) {
+    for (const int position : cellPositions_) {
         start += QLatin1String("\\clvertalc");
         if (options.Options.testFlag(roShowGridLines))
             start += QLatin1String(gridLines);
         start += shading;
         start += QLatin1String("\\cltxlrtb\\cellx");
-        start += QString::number(RTFCellPosition(k, options.CellWidth, dotsPerInch));
+        start += QString::number(position);
     }
     start += QLatin1String("\\pard\\ri-123\\nowidctlpar\\widctlpar\\intbl\\adjustright");
     const TmxRTFColors& fonts = options.CustomSettings;
@@ -84,6 +99,7 @@ void RtfWriter::startDocument() {
                  .arg(options.RightMargin)
                  .arg(options.TopMargin)
                  .arg(options.BottomMargin);
+    start += QStringLiteral("\\paperw%1\\paperh%2\\landscape").arg(pageWidth).arg(pageHeight);
     write(start);
 }
 

@@ -3,14 +3,16 @@
 #include "DocumentWriter.h"
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 
 namespace norvix::exporting {
 
-// The RTF document, which the Word format writes as well: a font table, a colour table and the
-// margins, the paragraphs above the table, the rows as one table of equally wide cells, and the
-// paragraphs below it. The cell positions and the fonts' family and character set come from the
-// installed display (platform/Display.h).
+// The RTF document, which the Word format writes as well: a font table, a colour table, the
+// margins and a landscape A4 page, the paragraphs above the table, the rows as one table of
+// equally wide cells (narrowed to the page when they would not fit it), and the paragraphs below
+// it. The cell positions and the fonts' family come from the installed display
+// (platform/Display.h).
 class RtfWriter : public DocumentWriter {
 public:
     RtfWriter(const TmxCustomExport& exporter, DocumentOutput& output);
@@ -35,6 +37,7 @@ private:
     QByteArray rowStart(const QString& shading, bool header) const;
     void write(const QString& text);
 
+    QList<int> cellPositions_; // where each cell of a row ends, in twips
     QByteArray headerRowStart_;
     QByteArray evenRowStart_;
     QByteArray oddRowStart_;

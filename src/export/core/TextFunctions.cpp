@@ -25,10 +25,28 @@ QString padded(QStringView text, void (*append)(QString&, QStringView, qsizetype
 bool needsQuotes(QStringView text) {
     for (const QChar character : text) {
         const char16_t code = character.unicode();
-        if (code == u' ' || code == u',' || code == u'\r' || code == u'\n')
+        if (code == u' ' || code == u',' || code == u'\r' || code == u'\n' || code == u'"')
             return true;
     }
     return false;
+}
+
+bool isBlank(QChar character) {
+    return character == u' ' || character == u'\t';
+}
+
+void appendQuoted(QString& out, QStringView text, bool enclosed) {
+    if (enclosed)
+        out += u'"';
+    qsizetype start = 0;
+    for (qsizetype quote = text.indexOf(u'"'); quote >= 0; quote = text.indexOf(u'"', start)) {
+        out += text.mid(start, quote + 1 - start);
+        out += u'"';
+        start = quote + 1;
+    }
+    out += text.mid(start);
+    if (enclosed)
+        out += u'"';
 }
 
 } // namespace
@@ -68,19 +86,37 @@ QString RepeatChar(QChar character, qsizetype count) {
 }
 
 void AppendQuoteText(QString& out, QStringView text, bool always) {
-    // Doubling the quotes adds no character that asks for the enclosing ones.
-    const bool enclosed = always || needsQuotes(text);
-    if (enclosed)
-        out += u'"';
-    qsizetype start = 0;
-    for (qsizetype quote = text.indexOf(u'"'); quote >= 0; quote = text.indexOf(u'"', start)) {
-        out += text.mid(start, quote + 1 - start);
-        out += u'"';
-        start = quote + 1;
+    appendQuoted(out, text, always || needsQuotes(text));
+}
+
+void AppendDelimitedField(QString& out, QStringView text, QChar separator) {
+    bool enclosed = !text.isEmpty() && (isBlank(text.front()) || isBlank(text.back()));
+    for (qsizetype i = 0; i < text.size() && !enclosed; ++i) {
+        const QChar c = text[i];
+        enclosed = c == separator || c == u'"' || c == u'\r' || c == u'\n';
     }
-    out += text.mid(start);
-    if (enclosed)
-        out += u'"';
+    if (!enclosed) {
+        out += text;
+        return;
+    }
+    appendQuoted(out, text, true);
+}
+
+bool HasLineBreak(QStringView text) {
+    return text.contains(u'\n') || text.contains(u'\r');
+}
+
+void AppendOnOneLine(QString& out, QStringView text) {
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (c != u'\r' && c != u'\n') {
+            out += c;
+            continue;
+        }
+        out += u' ';
+        if (c == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n')
+            ++i;
+    }
 }
 
 QString QuoteText(QStringView text, bool always) {

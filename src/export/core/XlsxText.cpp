@@ -101,15 +101,36 @@ QDate DateReader::read(const QString& text) const {
     return date;
 }
 
+QString sectionedHeaderFooter(const QString& text) {
+    for (const char* section : {"&L", "&C", "&R"})
+        if (text.contains(QLatin1String(section), Qt::CaseInsensitive))
+            return text;
+    return QStringLiteral("&C") + text;
+}
+
 namespace {
 
 bool isBlank(char16_t c) {
     return c == u' ' || c == u'\t' || c == u'\n' || c == u'\v' || c == u'\f' || c == u'\r';
 }
 
-} // namespace
+bool isHexDigit(char16_t c) {
+    return (c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'F') || (c >= u'a' && c <= u'f');
+}
 
-void appendInlineText(std::string& to, QStringView text) {
+// Whether an escape _xHHHH_ starts at `at`: readers turn one into its character, so a text
+// that holds one literally has its underscore escaped.
+bool escapeStarts(const char16_t* chars, qsizetype length, qsizetype at) {
+    if (at + 7 > length || chars[at + 1] != u'x' || chars[at + 6] != u'_')
+        return false;
+    for (qsizetype i = at + 2; i < at + 6; ++i)
+        if (!isHexDigit(chars[i]))
+            return false;
+    return true;
+}
+
+// One `<t>` element of `text`, in which no escape starts.
+void appendTextElement(std::string& to, QStringView text) {
     const char16_t* chars = text.utf16();
     const qsizetype length = text.size();
     const bool keepBlanks = length > 0 && (isBlank(chars[0]) || isBlank(chars[length - 1]));
@@ -134,6 +155,11 @@ void appendInlineText(std::string& to, QStringView text) {
             case u'\t':
             case u'\n':
                 to.push_back(char(c));
+                break;
+            case u'\r':
+                // XML holds a carriage return as a character reference, which every reader
+                // takes back; some do not read the format's own _x000D_.
+                to += "&#13;";
                 break;
             default: {
                 char escaped[8];
@@ -166,6 +192,35 @@ void appendInlineText(std::string& to, QStringView text) {
         }
     }
     to += "</t>";
+}
+
+} // namespace
+
+void appendInlineText(std::string& to, QStringView text) {
+    const char16_t* chars = text.utf16();
+    const qsizetype length = text.size();
+    qsizetype escape = text.indexOf(u'_');
+    while (escape >= 0 && !escapeStarts(chars, length, escape))
+        escape = text.indexOf(u'_', escape + 1);
+    if (escape < 0) {
+        appendTextElement(to, text);
+        return;
+    }
+    // A text that holds an escape literally is written in runs parted just after the escape's
+    // underscore, so that no run holds an escape. Readers that read escapes take the format's
+    // own _x005F_ back, but others show it as it stands; every reader joins the runs.
+    qsizetype from = 0;
+    for (; escape >= 0; escape = text.indexOf(u'_', escape + 1)) {
+        if (!escapeStarts(chars, length, escape))
+            continue;
+        to += "<r>";
+        appendTextElement(to, text.mid(from, escape + 1 - from));
+        to += "</r>";
+        from = escape + 1;
+    }
+    to += "<r>";
+    appendTextElement(to, text.mid(from));
+    to += "</r>";
 }
 
 } // namespace norvix::exporting::xlsx

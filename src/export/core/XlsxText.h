@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDate>
+#include <QString>
 #include <QStringView>
 
 #include <string>
@@ -36,8 +37,15 @@ private:
     QString format_;
 };
 
-// `<t>text</t>` in UTF-8, as an inline string holds it: &, < and > as entities, the control
-// characters that XML cannot hold as _xHHHH_, and blanks at either end kept.
+// A page header or footer text in the sections a workbook's readers expect: a text that names
+// no section (&L, &C or &R) is the centre's, as a spreadsheet prints it.
+QString sectionedHeaderFooter(const QString& text);
+
+// `<t>text</t>` in UTF-8, as an inline string holds it: &, < and > as entities, a carriage
+// return as &#13;, the other control characters that XML cannot hold as _xHHHH_, and blanks
+// at either end kept. A text that holds such an escape literally is written as runs
+// (`<r><t>..._</t></r><r><t>xHHHH_...</t></r>`) parted so that none holds an escape: readers
+// would turn it into its character.
 void appendInlineText(std::string& to, QStringView text);
 
 } // namespace norvix::exporting::xlsx

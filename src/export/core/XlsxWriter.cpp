@@ -144,9 +144,13 @@ void XlsxWriter::startDocument() {
         worksheet_set_margins(sheet_, excel.LeftMargin, excel.RightMargin, excel.TopMargin,
                               excel.BottomMargin);
     if (!excel.Header.isEmpty())
-        check(worksheet_set_header(sheet_, excel.Header.toUtf8().constData()), "header");
+        check(worksheet_set_header(sheet_,
+                                   xlsx::sectionedHeaderFooter(excel.Header).toUtf8().constData()),
+              "header");
     if (!excel.Footer.isEmpty())
-        check(worksheet_set_footer(sheet_, excel.Footer.toUtf8().constData()), "footer");
+        check(worksheet_set_footer(sheet_,
+                                   xlsx::sectionedHeaderFooter(excel.Footer).toUtf8().constData()),
+              "footer");
 
     lxw_col_t column = 0;
     if (exporter.Options.testFlag(xoRowNumbers)) {

@@ -332,6 +332,7 @@ bool TmxCustomExport::WriteDocument(const QString& fileName) {
         DocumentOutput output(fileName);
         const std::unique_ptr<DocumentWriter> writer = factory(*this, output);
         writer_ = writer.get();
+        output.setEncoding(writer->textEncoding());
         const auto forget = qScopeGuard([this] { writer_ = nullptr; });
         planColumns();
         writer->checkDocument();
@@ -455,24 +456,28 @@ QString TmxCustomExport::FormatRow(const TmxValues& values, bool isHeader, bool 
     return row;
 }
 
-QString TmxCustomExport::RowNumberCell() const {
-    QString number;
-    int width = 0;
+void TmxCustomExport::rowNumberParts(int row, QString& number, int& width) const {
     if (rowNumberFormat_ == QLatin1String("%d")) {
         // The format of nearly every export, without the work of applying it.
-        number = QString::number(exportedCount_ + 1);
+        number = QString::number(row);
         width = totalRecords_ < 0 ? 2 : 1;
         for (qint64 rest = qAbs(qint64(totalRecords_)); rest >= 10; rest /= 10)
             ++width;
-    } else {
-        QString widest;
-        if (!formatNumber(rowNumberFormat_, exportedCount_ + 1, number) ||
-            !formatNumber(rowNumberFormat_, totalRecords_, widest)) {
-            number = QString::number(exportedCount_ + 1);
-            widest = QString::number(totalRecords_);
-        }
-        width = int(widest.size());
+        return;
     }
+    QString widest;
+    if (!formatNumber(rowNumberFormat_, row, number) ||
+        !formatNumber(rowNumberFormat_, totalRecords_, widest)) {
+        number = QString::number(row);
+        widest = QString::number(totalRecords_);
+    }
+    width = int(widest.size());
+}
+
+QString TmxCustomExport::RowNumberCell() const {
+    QString number;
+    int width = 0;
+    rowNumberParts(exportedCount_ + 1, number, width);
     return writer_->rowNumberCell(number, width);
 }
 
@@ -540,8 +545,14 @@ int TmxCustomExport::LineWidth() const {
     for (int column = 0; column < count; ++column)
         if (ColumnExported(column))
             width += ColumnTextWidth(column, DefaultColumnWidth(column));
-    if (Options.testFlag(xoRowNumbers))
-        width += int(RowNumberCell().size()) + 1;
+    if (Options.testFlag(xoRowNumbers)) {
+        // The cell of the first row, as wide as every row's: after the last row the next
+        // number may have a digit more, and the line below the rows would be longer.
+        QString number;
+        int numberWidth = 0;
+        rowNumberParts(1, number, numberWidth);
+        width += int(writer_->rowNumberCell(number, numberWidth).size()) + 1;
+    }
     return width;
 }
 

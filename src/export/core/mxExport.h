@@ -133,6 +133,8 @@ private:
     void planColumns();
     void writeBody(DocumentWriter& writer);
     void fireError(TmxExportError error);
+    // The row-number text of `row` and the length of the widest one, by RowNumberFormat.
+    void rowNumberParts(int row, QString& number, int& width) const;
     QString exportDateLine() const;
     // The view style's name: the first free ZEPn in TempDir, created empty so that nobody
     // else takes it.
