@@ -9,6 +9,7 @@ packages=(
   fonts-dejavu-core
   python3 python3-dbfread python3-dbf unzip
   libreoffice-calc-nogui libreoffice-writer-nogui gnumeric python3-xlrd python3-openpyxl
+  pandoc abiword
   chromium
   locales
 )
