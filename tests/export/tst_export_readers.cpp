@@ -4,10 +4,10 @@
 #include "LibreOffice.h"
 #include "ReadBack.h"
 
-#include "export/core/ListingSource.h"
 #include "export/core/XlsxWriter.h"
 #include "export/core/mxExport.h"
 #include "platform/CodePage.h"
+#include "register/core/ListingSource.h"
 
 #include <QDir>
 #include <QJsonArray>
@@ -30,11 +30,12 @@ QList<ExportFixture::Person> hardPersons() {
     return {
         {1, QStringLiteral("ŞTEFĂNESCU ŢUŢU"), QStringLiteral("ĂÂÎŞŢ"), QStringLiteral("ăâîşţ"),
          QStringLiteral("\"x\""), QStringLiteral("BRAŞOV"), QStringLiteral("1500301080011"),
-         QStringLiteral("B"), QDate(1950, 3, 1), QDate(),
+         ExportFixture::Sex::Male, QDate(1950, 3, 1), ExportFixture::Deceased::No, QDate(),
          QStringLiteral("linia 1\r\nlinia 2\tcoloana")},
         {2, QStringLiteral("IO\"N POP"), QStringLiteral("007"), QStringLiteral("00123"),
          QStringLiteral("1E5"), QStringLiteral("_x000D_"), QStringLiteral("0070101080013"),
-         QStringLiteral("F"), QDate(1899, 12, 31), QDate(1950, 1, 2), QStringLiteral("IO\"N")},
+         ExportFixture::Sex::Female, QDate(1899, 12, 31), ExportFixture::Deceased::Yes,
+         QDate(1950, 1, 2), QStringLiteral("IO\"N")},
     };
 }
 
@@ -47,8 +48,9 @@ ExportFixture::Person generatedPerson(int idom) {
             QStringLiteral("Nr. %1").arg(idom),
             QStringLiteral("BRAN"),
             QStringLiteral("1850312080011"),
-            QStringLiteral("B"),
+            ExportFixture::Sex::Male,
             QDate(1985, 3, 12),
+            ExportFixture::Deceased::No,
             QDate(),
             QString()};
 }
@@ -69,8 +71,8 @@ QList<QStringList> gridTexts(int generated) {
     };
     for (const ExportFixture::Person& p : persons)
         rows.append({QString::number(rows.size()), p.name, p.father, p.mother, p.locality,
-                     p.address, p.code, p.sex, date(p.born), p.died.isValid() ? "DA" : "NU",
-                     date(p.died), p.remarks});
+                     p.address, p.code, norvix::population::storedCode(p.sex), date(p.born),
+                     norvix::population::storedCode(*p.deceased), date(p.died), p.remarks});
     return rows;
 }
 

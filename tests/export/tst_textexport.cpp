@@ -3,7 +3,7 @@
 #include "ReadBack.h"
 #include "RegisterExportFixture.h"
 
-#include "export/core/ListingSource.h"
+#include "register/core/ListingSource.h"
 
 #include <QTest>
 
@@ -79,8 +79,9 @@ private slots:
                             {},
                             QStringLiteral("BRAN"),
                             QStringLiteral("1850312080011"),
-                            QStringLiteral("B"),
+                            ExportFixture::Sex::Male,
                             QDate(1985, 3, 12),
+                            ExportFixture::Deceased::No,
                             {},
                             {}});
         ExportFixture table(persons);
