@@ -369,10 +369,12 @@ private slots:
         QFETCH(int, reading);
         QFETCH(QString, filter);
         QFETCH(int, generated);
-        QList<ExportFixture::Person> persons = hardPersons();
+        const ExportFixture fixture(hardPersons());
+        // Written as records at once: a long list through one statement per person is slow.
+        QList<norvix::testing::RawPerson> more;
         for (int i = 0; i < generated; ++i)
-            persons.append(generatedPerson(100 + i));
-        const ExportFixture fixture(persons);
+            more.append(norvix::testing::RawPerson(generatedPerson(100 + i)));
+        fixture.addRaw(more);
         const QString file = exportFile(fixture, format);
         QVERIFY(!file.isEmpty());
 
