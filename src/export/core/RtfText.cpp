@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cstdio>
 
 namespace norvix::exporting {
 
@@ -120,11 +119,13 @@ int RTFCellPosition(int k, int cellWidth, int dotsPerInch) {
 
 namespace {
 
+bool plainChar(QChar c) {
+    return c.unicode() < 0x80 && c != u'\\' && c != u'{' && c != u'}' && c != u'\r' && c != u'\n' &&
+           c != u'\t';
+}
+
 bool plainText(QStringView text) {
-    return std::all_of(text.begin(), text.end(), [](QChar c) {
-        return c.unicode() < 0x80 && c != u'\\' && c != u'{' && c != u'}' && c != u'\r' &&
-               c != u'\n' && c != u'\t';
-    });
+    return std::all_of(text.begin(), text.end(), plainChar);
 }
 
 } // namespace
@@ -148,6 +149,14 @@ void AppendRTFText(QString& out, QStringView text) {
         return;
     }
     for (qsizetype i = 0; i < text.size(); ++i) {
+        qsizetype plain = i;
+        while (plain < text.size() && plainChar(text[plain]))
+            ++plain;
+        if (plain > i) {
+            out += text.mid(i, plain - i);
+            i = plain - 1;
+            continue;
+        }
         const QChar c = text[i];
         const char16_t code = c.unicode();
         if (code == u'\\' || code == u'{' || code == u'}') {
@@ -164,17 +173,32 @@ void AppendRTFText(QString& out, QStringView text) {
         } else {
             // The character itself for readers of Unicode, then its byte in the document's
             // code page for those that skip \u (one character, as \uc1 has it by default).
-            char number[12];
-            const auto written =
-                std::snprintf(number, sizeof number, "\\u%d", static_cast<short>(code));
-            out += QLatin1String(number, written);
-            if (const auto byte = static_cast<unsigned char>(platform::codepage::encodeChar(c))) {
-                out += QLatin1String("\\'");
-                out += QLatin1Char(hex[byte >> 4]);
-                out += QLatin1Char(hex[byte & 0xF]);
-            } else {
-                out += QLatin1Char('?');
+            char piece[16];
+            char* at = piece;
+            *at++ = '\\';
+            *at++ = 'u';
+            int number = static_cast<short>(code);
+            if (number < 0) {
+                *at++ = '-';
+                number = -number;
             }
+            char digits[8];
+            int count = 0;
+            do {
+                digits[count++] = char('0' + number % 10);
+                number /= 10;
+            } while (number != 0);
+            while (count > 0)
+                *at++ = digits[--count];
+            if (const auto byte = static_cast<unsigned char>(platform::codepage::encodeChar(c))) {
+                *at++ = '\\';
+                *at++ = '\'';
+                *at++ = hex[byte >> 4];
+                *at++ = hex[byte & 0xF];
+            } else {
+                *at++ = '?';
+            }
+            out += QLatin1String(piece, at - piece);
         }
     }
 }
