@@ -4,6 +4,7 @@ as JSON, one list of texts per row.
 
   readback.py csv FILE [ENCODING]  the rows as Python's csv module reads them with its default
                                    dialect (ENCODING, by default UTF-8)
+  readback.py csv-utf8 FILE        the same, of a file in UTF-8 (as the office suites write it)
   readback.py tab FILE [ENCODING]  the same, with TAB as the delimiter
   readback.py html FILE [ENCODING] the cells of every table row as html.parser sees them (in
                                    ENCODING, by default the character set the page declares; a
@@ -153,10 +154,10 @@ def read_pandoc(path):
 
 def main():
     kind, path = sys.argv[1], sys.argv[2]
-    if kind in ("csv", "tab"):
-        encoding = sys.argv[3] if len(sys.argv) > 3 else "utf-8"
+    if kind in ("csv", "csv-utf8", "tab"):
+        encoding = sys.argv[3] if len(sys.argv) > 3 and kind != "csv-utf8" else "utf-8"
         with open(path, newline="", encoding=encoding) as handle:
-            if kind == "csv":
+            if kind != "tab":
                 reader = csv.reader(handle)
             else:
                 reader = csv.reader(handle, delimiter="\t")
