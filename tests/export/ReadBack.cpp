@@ -24,7 +24,8 @@ QJsonObject readBack(const QString& kind, const QString& path, const QStringList
 }
 
 QString textFileCodec() {
-    return norvix::codepage::textFileEncoding() == norvix::codepage::TextFileEncoding::Utf8
+    return norvix::platform::codepage::textFileEncoding() ==
+                   norvix::platform::codepage::TextFileEncoding::Utf8
                ? QStringLiteral("utf-8")
                : QStringLiteral("cp1250");
 }

@@ -128,8 +128,9 @@ QStringList fileLines(const QString& path) {
 QStringList textFileLines(const QString& path) {
     const QByteArray bytes = readFile(path);
     QStringList lines =
-        (codepage::textFileEncoding() == codepage::TextFileEncoding::Utf8 ? QString::fromUtf8(bytes)
-                                                                          : codepage::decode(bytes))
+        (platform::codepage::textFileEncoding() == platform::codepage::TextFileEncoding::Utf8
+             ? QString::fromUtf8(bytes)
+             : platform::codepage::decode(bytes))
             .split(QStringLiteral("\r\n"));
     if (!lines.isEmpty() && lines.last().isEmpty())
         lines.removeLast();
@@ -137,9 +138,9 @@ QStringList textFileLines(const QString& path) {
 }
 
 QByteArray textFileBytes(const QString& text) {
-    return codepage::textFileEncoding() == codepage::TextFileEncoding::Utf8
+    return platform::codepage::textFileEncoding() == platform::codepage::TextFileEncoding::Utf8
                ? text.toUtf8()
-               : codepage::encode(text);
+               : platform::codepage::encode(text);
 }
 
 QByteArray expectedTextBytes(const char* name) {

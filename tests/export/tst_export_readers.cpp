@@ -71,8 +71,8 @@ QList<QStringList> gridTexts(int generated) {
     };
     for (const ExportFixture::Person& p : persons)
         rows.append({QString::number(rows.size()), p.name, p.father, p.mother, p.locality,
-                     p.address, p.code, norvix::population::storedCode(p.sex), date(p.born),
-                     norvix::population::storedCode(*p.deceased), date(p.died), p.remarks});
+                     p.address, p.code, norvix::registering::storedCode(p.sex), date(p.born),
+                     norvix::registering::storedCode(*p.deceased), date(p.died), p.remarks});
     return rows;
 }
 
@@ -287,10 +287,11 @@ class TestExportReaders : public QObject {
             return run(QStringLiteral("abiword"), {QStringLiteral("--to=txt"), "-o", out, file},
                        out);
         case PlainText: {
-            Read read = fromLines(norvix::codepage::textFileEncoding() ==
-                                          norvix::codepage::TextFileEncoding::Utf8
-                                      ? readFile(file)
-                                      : norvix::codepage::decode(readFile(file)).toUtf8());
+            Read read =
+                fromLines(norvix::platform::codepage::textFileEncoding() ==
+                                  norvix::platform::codepage::TextFileEncoding::Utf8
+                              ? readFile(file)
+                              : norvix::platform::codepage::decode(readFile(file)).toUtf8());
             return read;
         }
         }

@@ -12,8 +12,9 @@
 namespace norvix::testing {
 
 int textFileEncoding() {
-    return codepage::textFileEncoding() == codepage::TextFileEncoding::Utf8 ? utf8Encoding
-                                                                            : windows1250Encoding;
+    return platform::codepage::textFileEncoding() == platform::codepage::TextFileEncoding::Utf8
+               ? utf8Encoding
+               : windows1250Encoding;
 }
 
 QString csvFilter(int encoding) {

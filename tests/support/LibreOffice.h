@@ -19,7 +19,8 @@ struct Converted {
 inline constexpr int utf8Encoding = 76;
 inline constexpr int windows1250Encoding = 33;
 
-// The encoding of the exported text files on this platform (codepage::textFileEncoding()).
+// The encoding of the exported text files on this platform
+// (platform::codepage::textFileEncoding()).
 int textFileEncoding();
 
 // The filter options of LibreOffice's CSV filter: comma-separated, double quotes, `encoding`.

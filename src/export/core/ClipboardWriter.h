@@ -11,8 +11,8 @@ public:
     using FixedWidthTextWriter::FixedWidthTextWriter;
 
     // The text goes to the clipboard as characters, not as a file another program reads.
-    codepage::TextFileEncoding textEncoding() const override {
-        return codepage::TextFileEncoding::Windows1250;
+    platform::codepage::TextFileEncoding textEncoding() const override {
+        return platform::codepage::TextFileEncoding::Windows1250;
     }
     void finishDocument() override;
 };

@@ -10,8 +10,8 @@ class CsvWriter : public DocumentWriter {
 public:
     using DocumentWriter::DocumentWriter;
 
-    codepage::TextFileEncoding textEncoding() const override {
-        return codepage::textFileEncoding();
+    platform::codepage::TextFileEncoding textEncoding() const override {
+        return platform::codepage::textFileEncoding();
     }
     void writeHeaderLines(const QStringList& lines) override;
     QString headerRowNumberCell() override;

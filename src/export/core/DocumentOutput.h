@@ -30,7 +30,7 @@ public:
     bool inMemory() const { return fileName_.isEmpty(); }
 
     // The character set of the texts written from here on; Windows-1250 until it is set.
-    void setEncoding(codepage::TextFileEncoding encoding) { encoding_ = encoding; }
+    void setEncoding(platform::codepage::TextFileEncoding encoding) { encoding_ = encoding; }
 
     // The line in the output's character set, followed by CR LF.
     void writeLine(QStringView line);
@@ -68,7 +68,8 @@ private:
     [[noreturn]] void fail(const QString& what) const;
 
     QString fileName_;
-    codepage::TextFileEncoding encoding_ = codepage::TextFileEncoding::Windows1250;
+    platform::codepage::TextFileEncoding encoding_ =
+        platform::codepage::TextFileEncoding::Windows1250;
     std::unique_ptr<platform::ReplacingFile> file_;
     QByteArray pending_; // not yet in the file; the whole document when it is kept in memory
 };

@@ -41,8 +41,8 @@ public:
 
     // The character set of the document's texts. Windows-1250 by default: the HTML page
     // declares it, and the RTF document escapes every other character.
-    virtual codepage::TextFileEncoding textEncoding() const {
-        return codepage::TextFileEncoding::Windows1250;
+    virtual platform::codepage::TextFileEncoding textEncoding() const {
+        return platform::codepage::TextFileEncoding::Windows1250;
     }
 
     // Before anything else, once the record count is known; may refuse the document by

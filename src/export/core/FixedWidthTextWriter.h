@@ -14,8 +14,8 @@ class FixedWidthTextWriter : public DocumentWriter {
 public:
     using DocumentWriter::DocumentWriter;
 
-    codepage::TextFileEncoding textEncoding() const override {
-        return codepage::textFileEncoding();
+    platform::codepage::TextFileEncoding textEncoding() const override {
+        return platform::codepage::textFileEncoding();
     }
     void startDocument() override;
     void appendCell(QString& row, const ExportCell& cell) override;

@@ -15,8 +15,8 @@ class DifWriter : public DocumentWriter {
 public:
     using DocumentWriter::DocumentWriter;
 
-    codepage::TextFileEncoding textEncoding() const override {
-        return codepage::textFileEncoding();
+    platform::codepage::TextFileEncoding textEncoding() const override {
+        return platform::codepage::textFileEncoding();
     }
     void startDocument() override;
     void writeHeaderLines(const QStringList& lines) override;
@@ -37,8 +37,8 @@ class SylkWriter : public DocumentWriter {
 public:
     using DocumentWriter::DocumentWriter;
 
-    codepage::TextFileEncoding textEncoding() const override {
-        return codepage::textFileEncoding();
+    platform::codepage::TextFileEncoding textEncoding() const override {
+        return platform::codepage::textFileEncoding();
     }
     void startDocument() override;
     void writeHeaderLines(const QStringList& lines) override;

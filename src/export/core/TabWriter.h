@@ -11,8 +11,8 @@ class TabWriter : public DocumentWriter {
 public:
     using DocumentWriter::DocumentWriter;
 
-    codepage::TextFileEncoding textEncoding() const override {
-        return codepage::textFileEncoding();
+    platform::codepage::TextFileEncoding textEncoding() const override {
+        return platform::codepage::textFileEncoding();
     }
     QString headerRowNumberCell() override;
     void appendCell(QString& row, const ExportCell& cell) override;
