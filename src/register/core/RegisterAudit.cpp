@@ -7,6 +7,7 @@
 #include "store/FieldCodec.h"
 #include "store/PersonTable.h"
 #include "store/SettingsFile.h"
+#include "store/StoreError.h"
 
 #include <algorithm>
 #include <cmath>
@@ -304,13 +305,22 @@ QStringList reportLines(const AuditReport& report) {
 }
 
 AuditReport auditRegister(const QString& dataFolder, QDate today) {
-    const DbfFile table =
-        DbfFile::open(store::persontable::path(dataFolder), DbfFile::Access::Shared);
-    Auditor auditor(table, today);
-    table.forEachRecord(
-        [&](std::uint32_t number, const char* record) { auditor.visit(number, record); });
-    auditor.finish(dataFolder);
-    return auditor.take();
+    // The holders of a repeated code are read again after the pass; a table that another
+    // program changed meanwhile is audited again, so that every finding is of one state.
+    for (int attempt = 1;; ++attempt) {
+        try {
+            const DbfFile table =
+                DbfFile::open(store::persontable::path(dataFolder), DbfFile::Access::Shared);
+            Auditor auditor(table, today);
+            table.forEachRecord(
+                [&](std::uint32_t number, const char* record) { auditor.visit(number, record); });
+            auditor.finish(dataFolder);
+            return auditor.take();
+        } catch (const store::TableChangedError&) {
+            if (attempt == 3)
+                throw;
+        }
+    }
 }
 
 } // namespace norvix::registering
