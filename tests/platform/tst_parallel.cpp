@@ -72,7 +72,18 @@ int threadCount() {
 class TestParallel : public QObject {
     Q_OBJECT
 
+#ifdef __linux__
+    // The threads of the process before any test started one.
+    int startThreads_ = 0;
+#endif
+
 private slots:
+#ifdef __linux__
+    void initTestCase() {
+        startThreads_ = threadCount();
+    }
+#endif
+
     // A part that throws, on the calling thread or on a worker, lets the caller see its exception
     // once every other part has run to its end; of several, the first part's.
     void failureReachesTheCaller_data() {
@@ -152,7 +163,10 @@ private slots:
         QFETCH(int, cores);
         if (int(std::thread::hardware_concurrency()) < cores)
             QSKIP("this machine has fewer cores");
-        const int before = threadCount();
+        // A joined thread may still be listed for a moment after it ended, the longer the busier
+        // the machine: the counts below start from the threads of the start alone.
+        QTRY_VERIFY_WITH_TIMEOUT(threadCount() <= startThreads_, 10000);
+        const int before = startThreads_;
         const Pinned pinned(cores);
         QVERIFY(pinned.ok());
         QCOMPARE(parallel::usableCores(), size_t(cores));
@@ -164,6 +178,7 @@ private slots:
             threads.insert(std::this_thread::get_id());
         });
         QCOMPARE(int(threads.size()), cores);
+        QTRY_VERIFY_WITH_TIMEOUT(threadCount() <= startThreads_, 10000);
 
         // The deflate's workers, counted while it writes: one per core, beside this thread.
         int most = 0;
